@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Sets a fresh Debian 12 machine up for Quiltery, builds it, and then either
+# runs the program's main job ("run") or the whole test suite ("test").
+set -euo pipefail
+
+mode=${1:-run}
+case "$mode" in
+    run | test) ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build"
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev
+    googletest libgtest-dev libgmock-dev
+    util-linux
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]} > 0)); then
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --parallel
+
+case "$mode" in
+    run)
+        cd "$root"
+        "$build/src/render/quiltery-render" --random-seed 1 -o voronoi.bmp examples/seeds.txt
+        echo "Wrote $root/voronoi.bmp"
+        ;;
+    test)
+        ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+        ;;
+esac

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QStringView>
+
+#include <cstdint>
+
+// A colour laid out 0x00BBGGRR: red in the low byte. Seeds only hold 0..0xFFFFFF.
+using TColor = std::uint32_t;
+
+// A pixel position: origin at the top-left pixel, X to the right, Y downwards.
+// Seeds may lie anywhere in the 32-bit range, far outside the image.
+struct TPoint
+{
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    friend bool operator==(const TPoint &, const TPoint &) = default;
+};
+
+// One pixel of the 32-bit image, in memory order. Read as a little-endian word
+// it is 0xAARRGGBB, so red and blue are swapped relative to TColor.
+struct TRGB32
+{
+    std::uint8_t B;
+    std::uint8_t G;
+    std::uint8_t R;
+    std::uint8_t A;
+    friend bool operator==(const TRGB32 &, const TRGB32 &) = default;
+};
+static_assert(sizeof(TRGB32) == 4, "a TRGB32 is exactly one 32-bit pixel");
+
+constexpr std::uint8_t RedByte(TColor color) { return static_cast<std::uint8_t>(color & 0xFFu); }
+constexpr std::uint8_t GreenByte(TColor color) { return static_cast<std::uint8_t>((color >> 8) & 0xFFu); }
+constexpr std::uint8_t BlueByte(TColor color) { return static_cast<std::uint8_t>((color >> 16) & 0xFFu); }
+
+// Reads "#RRGGBB". Never fails: a text shorter than 7 code units gives 0, the
+// first code unit and everything after the seventh are ignored, and each
+// two-character piece that is not two hexadecimal digits counts as 0 on its own.
+TColor HexToColor(QStringView text);
+
+// The distance from a to b, as the raster compares it. Offsets wrap around in
+// 32 bits. Manhattan is |dx| + |dy| in wrapping 32-bit arithmetic. Euclidean
+// rounds dx and dy to float, squares them exactly, rounds dx's square (only) to
+// float, adds in extended precision, takes the extended square root and rounds
+// it to double: so beyond 4096 pixels of horizontal offset it is not symmetric in
+// the two axes, and some results differ in the last bit from a direct rounding.
+// Pure, allocates nothing, never raises.
+double CalcDistance(TPoint a, TPoint b, bool euclidean);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+#include <QStringView>
+
+// Cuts one seed line into its fields at commas. The line ends at its end or at
+// its first NUL. A field that starts with a double quote runs to the next quote
+// not doubled (a doubled quote stands for one; a missing closing quote takes the
+// rest of the line), and text after a closing quote starts a field of its own.
+// Stepping past a comma also steps over one low surrogate and then every
+// non-spacing mark (Unicode category Mn) after it; a trailing comma yields a
+// final empty field. Nothing is trimmed: blanks and controls belong to fields.
+QStringList SplitFields(QStringView line);

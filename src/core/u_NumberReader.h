@@ -1,0 +1,30 @@
+#pragma once
+
+#include "u_Extended.h"
+
+#include <QChar>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+// Reads one field of a seed line as a number, or refuses it (empty result).
+//
+// Every "." is first taken as the decimal separator, so both serve as the
+// decimal point, once per field. Accepted form: blanks (U+0020 only), one
+// optional sign, digits, optionally the separator and more digits (at least one
+// digit or the separator in all), optionally E or e with an optional sign and
+// digits read only until the exponent reaches 500, then blanks and the end.
+//
+// The value is built in extended precision, M := M * 10 + digit per digit, then
+// scaled by rounded powers of ten (see ScaleByPowerOfTen). It is refused when any
+// step overflows the extended range or when its magnitude is above that of the
+// text 1.7e308; otherwise it is rounded once to double (so it may be subnormal
+// or zero, and "-0" reads as negative zero).
+std::optional<double> ReadNumber(QStringView field, QChar decimalSeparator);
+
+// M scaled by 10^n: by P(|n| mod 32), then P(32 * (floor(|n|/32) mod 16)), then
+// P(512 * floor(|n|/512)), each step skipped when its power is 10^0, multiplying
+// for n > 0 and dividing for n < 0. Empty when a power needed lies beyond the
+// extended range (even when it would only divide) or when the result overflows.
+std::optional<TExtended> ScaleByPowerOfTen(TExtended m, std::int64_t n);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+// What one run of quiltery-render was asked to do.
+struct TRenderOptions
+{
+    std::int32_t Width = 510; // the window's first drawing area
+    std::int32_t Height = 622;
+    bool Euclidean = true;
+    bool Dots = false;
+    std::optional<std::uint32_t> RandomSeed;
+    std::optional<QChar> DecimalSeparator;
+    bool ListSeeds = false;
+    QString Output = QStringLiteral("voronoi.bmp"); // "-" is standard output
+    QString SeedFile = QStringLiteral("-");         // "-" is standard input
+    bool Help = false;
+};
+
+// Bad usage: the message says which argument was wrong and why.
+class ERenderUsage : public std::runtime_error
+{
+public:
+    explicit ERenderUsage(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The largest image the renderer makes: each side at most this...
+inline constexpr std::int32_t MaxRenderSide = 65535;
+// ...and at most this many pixels (a 1 GiB image).
+inline constexpr std::int64_t MaxRenderPixels = std::int64_t{1} << 28;
+
+QString RenderUsage();
+
+// Reads the arguments after the program name; throws ERenderUsage.
+TRenderOptions ParseRenderOptions(const QStringList &arguments);
