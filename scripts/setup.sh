@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets a fresh Debian 12 machine up for Quiltery, builds it, and then either
-# runs the program's main job ("run") or the whole test suite ("test").
+# starts the window ("run") or runs the whole test suite ("test").
 set -euo pipefail
 
 mode=${1:-run}
@@ -17,6 +17,7 @@ packages=(
     qt6-base-dev
     googletest libgtest-dev libgmock-dev
     util-linux
+    xvfb xdotool
 )
 
 missing=()
@@ -38,9 +39,12 @@ cmake --build "$build" --parallel
 
 case "$mode" in
     run)
+        # The window keeps its seed text in source.txt and saves voronoi.bmp in
+        # its working folder, here the repository; the first run starts with
+        # the example seeds.
         cd "$root"
-        "$build/src/render/quiltery-render" --random-seed 1 -o voronoi.bmp examples/seeds.txt
-        echo "Wrote $root/voronoi.bmp"
+        [ -e source.txt ] || cp examples/seeds.txt source.txt
+        exec "$build/src/window/quiltery"
         ;;
     test)
         ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"

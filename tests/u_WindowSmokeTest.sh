@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb in an empty folder with a source.txt,
+# draws and saves through the keyboard alone, closes it with Esc, and checks
+# the picture against quiltery-render and the seed text written back.
+set -euo pipefail
+
+quiltery=$1
+render=$2
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/xvfb-helpers.sh"
+
+work=$(mktemp -d)
+XVFB_PID=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+printf '20,30,#112233\r\n70,60,#445566,1.5\r\n50,90,#778899,0.75\r\n' > source.txt
+cp source.txt expected-source.txt
+
+start_xvfb
+"$quiltery" > app.log 2>&1 &
+app_pid=$!
+
+main=$(find_window '^Quiltery Ver\. 1\.0$')
+# Tab to the distance choice, Enter draws; three more Tabs reach Save.
+send_keys "$main" Tab Return Tab Tab Tab Return
+box=$(find_window '^quiltery$')
+send_keys "$box" Return
+# The focus is back on Save: Esc presses Close.
+send_keys "$main" Escape
+
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then
+    echo "the program did not end after Esc" >&2
+    exit 1
+fi
+wait "$app_pid" || { echo "exit status $? from the program" >&2; cat app.log >&2; exit 1; }
+app_pid=
+
+"$render" --size 510x622 -o expected.bmp expected-source.txt
+cmp voronoi.bmp expected.bmp
+cmp source.txt expected-source.txt
+echo "smoke run: drew, saved and closed through the keyboard"

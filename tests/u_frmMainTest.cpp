@@ -1,0 +1,487 @@
+#include "u_frmMain.h"
+
+#include "u_BmpEncoder.h"
+#include "u_DacOverride.h"
+#include "u_ErrorDisplay.h"
+#include "u_SourceText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+struct TBox
+{
+    QString caption;
+    QString text;
+};
+
+QByteArray FileBytes(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void PutFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// The window under the offscreen platform, in a fresh working folder per test.
+class TfrmMainTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<TBox> FErrors;
+    QList<TBox> FMessages;
+    std::unique_ptr<QTemporaryDir> FFolder;
+    QString FOldCurrent;
+
+    // A shown window with the given editor text, the focus already inside.
+    std::unique_ptr<TfrmMain> ShownWindow(const QString &text = QString())
+    {
+        auto form = std::make_unique<TfrmMain>();
+        if (!text.isNull())
+            form->ui.memSource->setPlainText(text);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("window not exposed");
+        QApplication::setActiveWindow(form.get());
+        return form;
+    }
+
+    QWidget *Control(TfrmMain &form, const QString &name) { return form.findChild<QWidget *>(name); }
+
+private slots:
+    void initTestCase()
+    {
+        qApp->setQuitOnLastWindowClosed(false);
+        ErrorDisplay::ReplaceBoxes([this](const QString &c, const QString &t) { FErrors.append({c, t}); },
+                                   [this](const QString &c, const QString &t) { FMessages.append({c, t}); });
+    }
+
+    void init()
+    {
+        FErrors.clear();
+        FMessages.clear();
+        FFolder = std::make_unique<QTemporaryDir>();
+        FOldCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(FFolder->path()));
+    }
+
+    void cleanup()
+    {
+        QDir::setCurrent(FOldCurrent);
+        FFolder.reset();
+    }
+
+    void designHasEveryControl()
+    {
+        TfrmMain form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Quiltery Ver. 1.0"));
+        QCOMPARE(form.size(), QSize(646, 622));
+        QCOMPARE(form.ui.rgoDistance->title(), QStringLiteral("Distance"));
+        QVERIFY(form.ui.rgoDistanceEuclidean->isChecked());
+        QCOMPARE(form.ui.rgoDistanceManhattan->text(), QStringLiteral("Manhattan"));
+        QCOMPARE(form.ui.chkDots->text(), QStringLiteral("Show dots"));
+        QVERIFY(!form.ui.chkDots->isChecked());
+        QCOMPARE(form.ui.btnDraw->text(), QStringLiteral("Draw"));
+        QCOMPARE(form.ui.Button1->text(), QStringLiteral("Save"));
+        QCOMPARE(form.ui.btnClose->text(), QStringLiteral("Close"));
+        QCOMPARE(form.ui.aclMain->actions(), (QList<QAction *>{form.ui.actDraw, form.ui.actSave, form.ui.actClose}));
+        QCOMPARE(form.ui.rgoDistance->geometry(), QRect(5, 4, 124, 69));
+        QCOMPARE(form.ui.chkDots->geometry(), QRect(8, 80, 97, 17));
+        QCOMPARE(form.ui.Button1->geometry(), QRect(5, 131, 124, 25));
+        QVERIFY(form.ui.memSource->toPlainText().isEmpty());
+        QVERIFY(form.ui.imgMain->image().isNull());
+        QVERIFY(form.Seeds().empty());
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("panel");
+        QTest::addColumn<QRect>("image");
+        QTest::addColumn<QRect>("editor");
+        QTest::addColumn<QRect>("bottom");
+        QTest::newRow("646x622") << QSize(646, 622) << QRect(510, 0, 136, 622) << QRect(0, 0, 510, 622)
+                                 << QRect(1, 1, 134, 423) << QRect(1, 424, 134, 197);
+        QTest::newRow("1000x800") << QSize(1000, 800) << QRect(864, 0, 136, 800) << QRect(0, 0, 864, 800)
+                                  << QRect(1, 1, 134, 601) << QRect(1, 602, 134, 197);
+        QTest::newRow("300x199") << QSize(300, 199) << QRect(164, 0, 136, 199) << QRect(0, 0, 164, 199)
+                                 << QRect(1, 1, 134, 0) << QRect(1, 1, 134, 197);
+        QTest::newRow("100x150") << QSize(100, 150) << QRect(-36, 0, 136, 150) << QRect(0, 0, 0, 150)
+                                 << QRect(1, 1, 134, 0) << QRect(1, -48, 134, 197);
+    }
+
+    void layout()
+    {
+        QFETCH(QSize, size);
+        auto form = ShownWindow();
+        form->resize(size);
+        QTRY_COMPARE(form->size(), size);
+        QTEST(form->ui.pnlRight->geometry(), "panel");
+        QTEST(form->ui.imgMain->geometry(), "image");
+        QTEST(form->ui.memSource->geometry(), "editor");
+        QTEST(form->ui.pnlRightBottom->geometry(), "bottom");
+        QCOMPARE(form->ui.btnClose->geometry(), QRect(5, 162, 124, 25));
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("effect");
+        const int none = Qt::NoModifier;
+        struct Row
+        {
+            const char *focus;
+            int key;
+            int modifiers;
+            const char *effect;
+        };
+        const Row rows[] = {
+            {"memSource", Qt::Key_Return, none, "line break"},
+            {"memSource", Qt::Key_Enter, Qt::KeypadModifier, "line break"},
+            {"memSource", Qt::Key_Return, Qt::ShiftModifier, "line break"},
+            {"memSource", Qt::Key_Escape, none, "nothing"},
+            {"rgoDistanceEuclidean", Qt::Key_Return, none, "draw"},
+            {"rgoDistanceEuclidean", Qt::Key_Escape, none, "close"},
+            {"chkDots", Qt::Key_Return, none, "draw"},
+            {"chkDots", Qt::Key_Escape, none, "close"},
+            {"chkDots", Qt::Key_Return, Qt::AltModifier, "nothing"},
+            {"btnDraw", Qt::Key_Return, none, "draw"},
+            {"btnDraw", Qt::Key_Enter, Qt::KeypadModifier, "draw"},
+            {"btnDraw", Qt::Key_Escape, none, "close"},
+            {"btnDraw", Qt::Key_Return, Qt::ShiftModifier, "nothing"},
+            {"btnDraw", Qt::Key_Escape, Qt::ShiftModifier, "nothing"},
+            {"btnDraw", Qt::Key_Space, none, "draw"},
+            {"Button1", Qt::Key_Return, none, "save"},
+            {"Button1", Qt::Key_Escape, none, "close"},
+            {"Button1", Qt::Key_Return, Qt::ControlModifier, "nothing"},
+            {"Button1", Qt::Key_Space, none, "save"},
+            {"btnClose", Qt::Key_Return, none, "close"},
+            {"btnClose", Qt::Key_Escape, none, "close"},
+            {"btnClose", Qt::Key_Space, none, "close"},
+        };
+        for (const Row &row : rows) {
+            QTest::addRow("%s %s%s", row.focus, QKeySequence(row.modifiers & ~int(Qt::KeypadModifier)).toString().toLatin1().constData(),
+                          QKeySequence(row.key).toString().toLatin1().constData())
+                << QString::fromLatin1(row.focus) << row.key << row.modifiers << QString::fromLatin1(row.effect);
+        }
+    }
+
+    void keys()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, effect);
+
+        auto form = ShownWindow(QStringLiteral("50,50,#FF0000"));
+        QWidget *target = Control(*form, focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QSignalSpy draws(form->ui.actDraw, &QAction::triggered);
+        QSignalSpy saves(form->ui.actSave, &QAction::triggered);
+        QSignalSpy closes(form->ui.actClose, &QAction::triggered);
+        const QString textBefore = form->EditorText();
+
+        QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(draws.count(), effect == u"draw" ? 1 : 0);
+        QCOMPARE(saves.count(), effect == u"save" ? 1 : 0);
+        QCOMPARE(closes.count(), effect == u"close" ? 1 : 0);
+        QCOMPARE(form->isVisible(), effect != u"close");
+        QCOMPARE(form->EditorText(), effect == u"line break" ? QStringLiteral("\r\n") + textBefore : textBefore);
+        QCOMPARE(form->ui.imgMain->image().isNull(), effect != u"draw");
+        QCOMPARE(FMessages.size(), effect == u"save" ? 1 : 0);
+        QVERIFY(FErrors.isEmpty());
+    }
+
+    void spaceTogglesTheDots()
+    {
+        auto form = ShownWindow();
+        form->ui.chkDots->setFocus();
+        QTest::keyClick(form->ui.chkDots, Qt::Key_Space);
+        QVERIFY(form->ui.chkDots->isChecked());
+    }
+
+    void tabCycle_data()
+    {
+        QTest::addColumn<bool>("manhattan");
+        QTest::newRow("Euclidean chosen") << false;
+        QTest::newRow("Manhattan chosen") << true;
+    }
+
+    void tabCycle()
+    {
+        QFETCH(bool, manhattan);
+        auto form = ShownWindow();
+        form->ui.rgoDistanceManhattan->setChecked(manhattan);
+        QTRY_COMPARE(QApplication::focusWidget(), form->ui.memSource);
+        const QString radio = manhattan ? QStringLiteral("rgoDistanceManhattan") : QStringLiteral("rgoDistanceEuclidean");
+        const QStringList forward{radio, QStringLiteral("chkDots"), QStringLiteral("btnDraw"), QStringLiteral("Button1"),
+                                  QStringLiteral("btnClose"), QStringLiteral("memSource")};
+        for (const QString &expected : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+        }
+        for (qsizetype i = forward.size() - 2; i >= -1; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget()->objectName(), i >= 0 ? forward[i] : forward.last());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), form->ui.memSource);
+        QVERIFY2(form->EditorText().isEmpty(), "Ctrl+Tab neither moves the focus nor types");
+    }
+
+    void arrowCycle()
+    {
+        auto form = ShownWindow();
+        form->ui.chkDots->setFocus();
+        const QStringList right{QStringLiteral("btnDraw"), QStringLiteral("Button1"), QStringLiteral("btnClose"),
+                                QStringLiteral("rgoDistanceEuclidean")};
+        for (const QString &expected : right) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), form->ui.rgoDistanceManhattan);
+        QVERIFY(form->ui.rgoDistanceManhattan->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), form->ui.rgoDistanceEuclidean);
+        QVERIFY(form->ui.rgoDistanceEuclidean->isChecked());
+        form->ui.btnDraw->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkDots"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), form->ui.rgoDistanceEuclidean);
+        form->ui.rgoDistanceManhattan->setChecked(true);
+        form->ui.btnClose->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), form->ui.rgoDistanceManhattan);
+    }
+
+    void defaultButtonFollowsTheFocus()
+    {
+        auto form = ShownWindow();
+        const auto defaults = [&] {
+            return QList<bool>{form->ui.btnDraw->isDefault(), form->ui.Button1->isDefault(), form->ui.btnClose->isDefault()};
+        };
+        QTRY_COMPARE(QApplication::focusWidget(), form->ui.memSource);
+        QCOMPARE(defaults(), (QList<bool>{false, false, false}));
+        form->ui.chkDots->setFocus();
+        QTRY_COMPARE(defaults(), (QList<bool>{true, false, false}));
+        form->ui.Button1->setFocus();
+        QTRY_COMPARE(defaults(), (QList<bool>{false, true, false}));
+        form->ui.rgoDistanceEuclidean->setFocus();
+        QTRY_COMPARE(defaults(), (QList<bool>{true, false, false}));
+    }
+
+    void drawMatchesTheRenderer()
+    {
+        const QString text = QStringLiteral("20,30\r\n70,60,#445566,1.5\r\n50,90,,0.75\r\n5,5");
+        auto form = ShownWindow(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(form->EditorText(), text);
+        form->ui.rgoDistanceManhattan->setChecked(true);
+        form->ui.chkDots->setChecked(true);
+        form->Generator().SetState(12345);
+        form->ui.actDraw->trigger();
+        QVERIFY(FErrors.isEmpty());
+        const QImage &image = form->ui.imgMain->image();
+        QCOMPARE(image.size(), form->ui.imgMain->size());
+
+        PutFile(QStringLiteral("seeds.txt"), text.toLatin1());
+        QProcess render;
+        render.start(QStringLiteral(QUILTERY_RENDER_PATH),
+                     {QStringLiteral("--size"), QStringLiteral("510x622"), QStringLiteral("--metric"),
+                      QStringLiteral("manhattan"), QStringLiteral("--dots"), QStringLiteral("--random-seed"),
+                      QStringLiteral("12345"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("seeds.txt")});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        QVERIFY(render.readAllStandardOutput() == EncodeBmp(image));
+
+        // Shown top-left, one to one and opaque; the background beyond it after enlarging.
+        form->resize(800, 700);
+        QTRY_COMPARE(form->ui.imgMain->width(), 664);
+        const QImage shown = form->ui.imgMain->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(QColor(shown.pixel(100, 100)), QColor(image.pixel(100, 100)));
+        QCOMPARE(qAlpha(shown.pixel(100, 100)), 255);
+        QCOMPARE(QColor(shown.pixel(600, 650)), form->palette().color(QPalette::Button));
+        // resizing does not redraw
+        QCOMPARE(image.size(), QSize(510, 622));
+
+        // A Draw that reads no seed leaves the picture as it was.
+        const QImage before = image.copy();
+        form->ui.memSource->setPlainText(QStringLiteral("no seeds here"));
+        form->ui.actDraw->trigger();
+        QVERIFY(form->ui.imgMain->image() == before);
+    }
+
+    void drawFailuresAreShownAndTheWindowGoesOn()
+    {
+        auto form = ShownWindow(QStringLiteral("50,50,#00FF00\n1e20,50"));
+        form->ui.actDraw->trigger();
+        QCOMPARE(FErrors.size(), 1);
+        QCOMPARE(FErrors[0].text, QStringLiteral("Invalid floating point operation."));
+        QCOMPARE(FErrors[0].caption, QStringLiteral("u_frmmaintest"));
+        QVERIFY(form->ui.imgMain->image().isNull());
+        QCOMPARE(form->Seeds().size(), std::size_t{1});
+
+        form->ui.memSource->setPlainText(QStringLiteral("0,0,#00FF00,1e308"));
+        form->ui.actDraw->trigger();
+        QCOMPARE(FErrors.size(), 2);
+        QCOMPARE(FErrors[1].text, QStringLiteral("Floating point overflow."));
+        QVERIFY(form->isVisible());
+    }
+
+    void saveWritesTheFileAndConfirms()
+    {
+        auto form = ShownWindow(QStringLiteral("50,50,#FF0000"));
+        form->ui.actSave->trigger();
+        // no picture yet: an empty file
+        QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), QByteArray());
+        form->ui.actDraw->trigger();
+        form->ui.actSave->trigger();
+        QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), EncodeBmp(form->ui.imgMain->image()));
+        QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")).size(), 1268934);
+        QCOMPARE(FMessages.size(), 2);
+        QCOMPARE(FMessages[1].text, QStringLiteral("Saved as <voronoi.bmp>"));
+        QCOMPARE(FMessages[1].caption, QStringLiteral("u_frmmaintest"));
+
+        QFile::remove(QStringLiteral("voronoi.bmp"));
+        QVERIFY(QDir().mkdir(QStringLiteral("voronoi.bmp")));
+        form->ui.actSave->trigger();
+        // no confirmation after a failure
+        QCOMPARE(FMessages.size(), 2);
+        QCOMPARE(FErrors.size(), 1);
+        QCOMPARE(FErrors[0].text, QStringLiteral("Cannot create file \"%1/voronoi.bmp\". Is a directory.").arg(QDir::currentPath()));
+    }
+
+    void sourceFileRoundTrips_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("legacy") << QByteArray() << int(TTextEncoding::Legacy);
+        QTest::newRow("utf8") << QByteArray("\xEF\xBB\xBF") << int(TTextEncoding::Utf8);
+        QTest::newRow("utf16le") << QByteArray("\xFF\xFE") << int(TTextEncoding::Utf16LE);
+        QTest::newRow("utf16be") << QByteArray("\xFE\xFF") << int(TTextEncoding::Utf16BE);
+    }
+
+    void sourceFileRoundTrips()
+    {
+        QFETCH(QByteArray, mark);
+        QFETCH(int, encoding);
+        const QString original = QStringLiteral("50,50,#FF0000\r\n20,20\u00A0\u00E9\n30,30");
+        const auto encode = [&](const QString &text) {
+            return EncodeSourceText(text, static_cast<TTextEncoding>(encoding));
+        };
+        PutFile(QStringLiteral("source.txt"), encode(original));
+        QVERIFY(FileBytes(QStringLiteral("source.txt")).startsWith(mark));
+        {
+            TfrmMain form;
+            QCOMPARE(form.EditorText(), QStringLiteral("50,50,#FF0000\r\n20,20\u00A0\u00E9\r\n30,30"));
+            form.ui.memSource->appendPlainText(QStringLiteral("40,40"));
+            form.hide();
+            form.FormDestroy();
+        }
+        QVERIFY(FErrors.isEmpty());
+        QCOMPARE(FileBytes(QStringLiteral("source.txt")),
+                 encode(QStringLiteral("50,50,#FF0000\r\n20,20\u00A0\u00E9\r\n30,30\r\n40,40")));
+    }
+
+    void emptyEditorLeavesTheFileAlone()
+    {
+        PutFile(QStringLiteral("source.txt"), "\xEF\xBB\xBF");
+        TfrmMain form;
+        QVERIFY(form.EditorText().isEmpty());
+        form.FormDestroy();
+        QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("\xEF\xBB\xBF"));
+
+        QFile::remove(QStringLiteral("source.txt"));
+        TfrmMain other;
+        other.FormDestroy();
+        QVERIFY2(!QFile::exists(QStringLiteral("source.txt")), "no file is created for an empty editor");
+    }
+
+    void unreadableSourceIsReportedAndStartUpGoesOn()
+    {
+        PutFile(QStringLiteral("source.txt"), "50,50");
+        QFile::setPermissions(QStringLiteral("source.txt"), QFile::WriteOwner);
+        std::unique_ptr<TfrmMain> form;
+        {
+            TWithoutDacOverride unprivileged;
+            form = std::make_unique<TfrmMain>();
+        }
+        QCOMPARE(FErrors.size(), 1);
+        QCOMPARE(FErrors[0].text, QStringLiteral("Cannot open file \"%1/source.txt\". Permission denied.").arg(QDir::currentPath()));
+        QVERIFY(form->EditorText().isEmpty());
+        form->ui.memSource->setPlainText(QStringLiteral("10,10,#0000FF"));
+        form->ui.actDraw->trigger();
+        QVERIFY2(!form->ui.imgMain->image().isNull(), "the window works");
+    }
+
+    void invalidUtf8IsReportedAndTypedTextIsWrittenAsUtf8()
+    {
+        PutFile(QStringLiteral("source.txt"), "\xEF\xBB\xBF" "50,50\xFF");
+        TfrmMain form;
+        QCOMPARE(FErrors.size(), 1);
+        QCOMPARE(FErrors[0].text,
+                 QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page."));
+        QVERIFY(form.EditorText().isEmpty());
+        form.ui.memSource->setPlainText(QStringLiteral("1,2"));
+        form.FormDestroy();
+        QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("\xEF\xBB\xBF" "1,2"));
+    }
+
+    void aFailedWriteAtTheEndIsReportedAndLosesNothing()
+    {
+        PutFile(QStringLiteral("source.txt"), "50,50\r\n");
+        TfrmMain form;
+        form.ui.memSource->setPlainText(QString(5000, QChar(u'7')));
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit small = saved;
+            small.rlim_cur = 100;
+            setrlimit(RLIMIT_FSIZE, &small);
+            form.FormDestroy();
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
+        QCOMPARE(FErrors.size(), 1);
+        QCOMPARE(FErrors[0].text, QStringLiteral("Stream write error."));
+        QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("50,50\r\n"));
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("source.txt")});
+    }
+
+    void closingTakesOnePath()
+    {
+        auto form = ShownWindow();
+        QSignalSpy closes(form->ui.actClose, &QAction::triggered);
+        form->ui.btnClose->click();
+        QCOMPARE(closes.count(), 1);
+        QVERIFY(!form->isVisible());
+    }
+};
+
+QTEST_MAIN(TfrmMainTest)
+#include "u_frmMainTest.moc"
