@@ -114,3 +114,26 @@ TEST(ErrorDisplayTextTest, AddsAFullStopOnlyAfterCharactersAboveIt)
 }
 
 } // namespace
+
+#include "u_ApplicationTitle.h"
+#include "u_DecimalSeparator.h"
+
+namespace {
+
+TEST(ApplicationTitleTest, IsTheProgramNameCutAtItsFirstFullStop)
+{
+    EXPECT_EQ(ApplicationTitleOf(QStringLiteral("C:/Apps/Quiltery.exe")), QStringLiteral("Quiltery"));
+    EXPECT_EQ(ApplicationTitleOf(QStringLiteral("/usr/bin/quiltery")), QStringLiteral("quiltery"));
+    EXPECT_EQ(ApplicationTitleOf(QStringLiteral("/opt/QUILTERY.v2.bin")), QStringLiteral("Quiltery"));
+    EXPECT_EQ(ApplicationTitleOf(QStringLiteral("/opt/.hidden")), QString());
+}
+
+TEST(DecimalSeparatorTest, IsTheLocalesWhenItIsOneCharacter)
+{
+    EXPECT_EQ(DecimalSeparatorFrom(u","), QChar(u','));
+    EXPECT_EQ(DecimalSeparatorFrom(u"\u066B"), QChar(0x066B));
+    EXPECT_EQ(DecimalSeparatorFrom(u""), QChar(u'.'));
+    EXPECT_EQ(DecimalSeparatorFrom(u",,"), QChar(u'.'));
+}
+
+} // namespace
