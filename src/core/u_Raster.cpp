@@ -2,6 +2,7 @@
 
 #include "u_Errors.h"
 #include "u_Extended.h"
+#include "u_FastRaster.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,22 +27,8 @@ void StorePixel(uchar *row, std::int32_t column, TRGB32 pixel)
     std::memcpy(row + 4 * static_cast<std::size_t>(column), &pixel, sizeof pixel);
 }
 
-} // namespace
-
-double WeightedDistance(const TSeed &seed, TPoint pixel, bool euclidean)
+void FillReference(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean)
 {
-    const TExtended product = static_cast<TExtended>(seed.Factor())
-                              * static_cast<TExtended>(CalcDistance(pixel, seed.Coo(), euclidean));
-    return static_cast<double>(product);
-}
-
-void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds,
-          bool euclidean, bool showDots)
-{
-    PrepareImage(image, width, height);
-    if (image.isNull())
-        return; // no pixels: nothing to paint, and marks would not show
-
     const std::size_t count = seeds.size();
     for (std::int32_t r = 0; r < height; ++r) {
         uchar *row = image.scanLine(r);
@@ -63,11 +50,47 @@ void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedLis
             StorePixel(row, c, seeds[winner].ColorRGB());
         }
     }
+}
 
-    if (showDots) {
-        for (const TSeed &seed : seeds)
-            DrawDot(image, seed.Coo().X, seed.Coo().Y, 0);
-    }
+void DrawMarks(QImage &image, const TSeedList &seeds)
+{
+    for (const TSeed &seed : seeds)
+        DrawDot(image, seed.Coo().X, seed.Coo().Y, 0);
+}
+
+} // namespace
+
+double WeightedProduct(double factor, double distance)
+{
+    return static_cast<double>(static_cast<TExtended>(factor) * static_cast<TExtended>(distance));
+}
+
+double WeightedDistance(const TSeed &seed, TPoint pixel, bool euclidean)
+{
+    return WeightedProduct(seed.Factor(), CalcDistance(pixel, seed.Coo(), euclidean));
+}
+
+void DrawReference(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds,
+                   bool euclidean, bool showDots)
+{
+    PrepareImage(image, width, height);
+    if (image.isNull())
+        return; // no pixels: nothing to paint, and marks would not show
+    FillReference(image, width, height, seeds, euclidean);
+    if (showDots)
+        DrawMarks(image, seeds);
+}
+
+void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds,
+          bool euclidean, bool showDots)
+{
+    PrepareImage(image, width, height);
+    if (image.isNull())
+        return;
+    if (!FillFast(image, seeds, euclidean))
+        FillReference(image, width, height, seeds, euclidean);
+    if (showDots)
+        DrawMarks(image, seeds);
 }
 
 void DrawDot(QImage &image, std::int32_t x, std::int32_t y, TColor color)

@@ -1,0 +1,325 @@
+#include "u_FastRaster.h"
+
+#include "u_Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t TopTile = 256;
+constexpr std::int32_t LeafTile = 8;
+constexpr std::size_t MaxDepth = 8; // 256 halves to 8 in five steps
+// Below this many seeds in a leaf, the exact comparison alone is cheaper.
+constexpr std::size_t EstimateFrom = 8;
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+// The estimate and the exact weighted distance each lie within 2^-51 of the
+// real value f * sqrt(dx^2 + dy^2) (or f * (|dx| + |dy|)), relative, for the
+// seeds and offsets it is used on; 2^-36 leaves a wide margin over that.
+constexpr double EstimateMargin = 1.0 + 0x1p-36;
+
+struct TSeedInfo
+{
+    std::int32_t x;
+    std::int32_t y;
+    double factor;
+    std::uint32_t pixel;
+    // No offset from any pixel of the image wraps around in 32 bits (nor, for
+    // Manhattan, the sum of the offsets): the weighted distance is monotone.
+    bool monotone;
+    // Monotone with a positive factor of moderate size, where relative error
+    // bounds hold: the estimate may be used for it.
+    bool estimable;
+};
+
+struct TTile
+{
+    std::int32_t x0, y0, x1, y1; // inclusive
+    std::int32_t width() const { return x1 - x0 + 1; }
+    std::int32_t height() const { return y1 - y0 + 1; }
+};
+
+// Working memory of one thread, reused from tile to tile.
+struct TScratch
+{
+    // One list per depth of the split, sized once so that a deeper level never
+    // moves the lists of the levels above it.
+    std::vector<std::vector<std::uint32_t>> survivors = std::vector<std::vector<std::uint32_t>>(MaxDepth);
+    std::vector<double> lo, hi;
+    std::vector<double> sx, sy, weight, estimate;
+    std::vector<std::uint32_t> candidates;
+};
+
+class TFastFill
+{
+public:
+    TFastFill(QImage &image, const std::vector<TSeedInfo> &seeds, bool euclidean)
+        : FSeeds(seeds), FEuclidean(euclidean), FBits(image.bits()),
+          FBytesPerLine(static_cast<std::size_t>(image.bytesPerLine()))
+    {}
+
+    void Fill(const TTile &tile, const std::vector<std::uint32_t> &all, TScratch &scratch) const
+    {
+        Process(tile, all, 0, scratch);
+    }
+
+private:
+    double Weighted(const TSeedInfo &s, std::int32_t px, std::int32_t py) const
+    {
+        return WeightedProduct(s.factor, CalcDistance(TPoint{px, py}, TPoint{s.x, s.y}, FEuclidean));
+    }
+
+    void Bounds(const TSeedInfo &s, const TTile &t, double &lo, double &hi) const
+    {
+        if (!s.monotone) {
+            lo = -Infinity;
+            hi = Infinity;
+            return;
+        }
+        const std::int32_t nearX = std::clamp(s.x, t.x0, t.x1);
+        const std::int32_t nearY = std::clamp(s.y, t.y0, t.y1);
+        const std::int32_t farX = std::int64_t{s.x} - t.x0 >= std::int64_t{t.x1} - s.x ? t.x0 : t.x1;
+        const std::int32_t farY = std::int64_t{s.y} - t.y0 >= std::int64_t{t.y1} - s.y ? t.y0 : t.y1;
+        const double nearValue = Weighted(s, nearX, nearY);
+        const double farValue = Weighted(s, farX, farY);
+        // A negative factor turns the order round.
+        lo = s.factor < 0 ? farValue : nearValue;
+        hi = s.factor < 0 ? nearValue : farValue;
+    }
+
+    void FillTile(const TTile &t, std::uint32_t pixel) const
+    {
+        for (std::int32_t y = t.y0; y <= t.y1; ++y) {
+            auto *row = reinterpret_cast<std::uint32_t *>(FBits + FBytesPerLine * static_cast<std::size_t>(y));
+            std::fill(row + t.x0, row + t.x1 + 1, pixel);
+        }
+    }
+
+    void Store(std::int32_t x, std::int32_t y, std::uint32_t pixel) const
+    {
+        std::memcpy(FBits + FBytesPerLine * static_cast<std::size_t>(y) + 4 * static_cast<std::size_t>(x), &pixel, 4);
+    }
+
+    void Process(const TTile &tile, const std::vector<std::uint32_t> &candidates, std::size_t depth,
+                 TScratch &scratch) const
+    {
+        if (candidates.size() == 1) {
+            FillTile(tile, FSeeds[candidates[0]].pixel);
+            return;
+        }
+
+        const std::size_t n = candidates.size();
+        scratch.lo.resize(n);
+        scratch.hi.resize(n);
+        double lowestHigh = Infinity;
+        for (std::size_t k = 0; k < n; ++k) {
+            Bounds(FSeeds[candidates[k]], tile, scratch.lo[k], scratch.hi[k]);
+            lowestHigh = std::min(lowestHigh, scratch.hi[k]);
+        }
+
+        std::vector<std::uint32_t> &survivors = scratch.survivors[depth];
+        survivors.clear();
+        double earlierHigh = Infinity;
+        for (std::size_t k = 0; k < n; ++k) {
+            // Beaten everywhere by some seed, or never below an earlier one.
+            if (!(scratch.lo[k] > lowestHigh) && !(scratch.lo[k] >= earlierHigh))
+                survivors.push_back(candidates[k]);
+            earlierHigh = std::min(earlierHigh, scratch.hi[k]);
+        }
+
+        if (survivors.size() == 1) {
+            FillTile(tile, FSeeds[survivors[0]].pixel);
+            return;
+        }
+        if (tile.width() > LeafTile || tile.height() > LeafTile) {
+            const std::int32_t midX = tile.width() > LeafTile ? tile.x0 + tile.width() / 2 : tile.x1 + 1;
+            const std::int32_t midY = tile.height() > LeafTile ? tile.y0 + tile.height() / 2 : tile.y1 + 1;
+            const TTile parts[4] = {{tile.x0, tile.y0, midX - 1, midY - 1},
+                                    {midX, tile.y0, tile.x1, midY - 1},
+                                    {tile.x0, midY, midX - 1, tile.y1},
+                                    {midX, midY, tile.x1, tile.y1}};
+            for (const TTile &part : parts) {
+                if (part.x0 <= part.x1 && part.y0 <= part.y1)
+                    Process(part, survivors, depth + 1, scratch);
+            }
+            return;
+        }
+        EvaluateLeaf(tile, survivors, scratch);
+    }
+
+    // Whether the estimate's error bound holds for this seed over this tile.
+    bool Estimable(const TSeedInfo &s, const TTile &t) const
+    {
+        if (!s.estimable)
+            return false;
+        if (!FEuclidean)
+            return true;
+        // Offsets the Euclidean distance takes exactly: dx's square still fits a
+        // float, and dy itself does.
+        const std::int64_t dx = std::max(std::abs(std::int64_t{t.x0} - s.x), std::abs(std::int64_t{t.x1} - s.x));
+        const std::int64_t dy = std::max(std::abs(std::int64_t{t.y0} - s.y), std::abs(std::int64_t{t.y1} - s.y));
+        return dx <= 4096 && dy <= (std::int64_t{1} << 24);
+    }
+
+    void EvaluateLeaf(const TTile &tile, const std::vector<std::uint32_t> &survivors, TScratch &scratch) const
+    {
+        const std::size_t n = survivors.size();
+        bool estimate = n >= EstimateFrom;
+        for (std::size_t k = 0; estimate && k < n; ++k)
+            estimate = Estimable(FSeeds[survivors[k]], tile);
+
+        if (estimate) {
+            scratch.sx.resize(n);
+            scratch.sy.resize(n);
+            scratch.weight.resize(n);
+            scratch.estimate.resize(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                const TSeedInfo &s = FSeeds[survivors[k]];
+                scratch.sx[k] = s.x;
+                scratch.sy[k] = s.y;
+                scratch.weight[k] = FEuclidean ? s.factor * s.factor : s.factor;
+            }
+        }
+
+        for (std::int32_t y = tile.y0; y <= tile.y1; ++y) {
+            for (std::int32_t x = tile.x0; x <= tile.x1; ++x) {
+                const std::vector<std::uint32_t> *order = &survivors;
+                if (estimate) {
+                    SelectCandidates(x, y, survivors, scratch);
+                    order = &scratch.candidates;
+                }
+                std::uint32_t winner = (*order)[0];
+                double best = Weighted(FSeeds[winner], x, y);
+                for (std::size_t k = 1; k < order->size(); ++k) {
+                    const std::uint32_t i = (*order)[k];
+                    const double w = Weighted(FSeeds[i], x, y);
+                    if (w < best) {
+                        best = w;
+                        winner = i;
+                    }
+                }
+                Store(x, y, FSeeds[winner].pixel);
+            }
+        }
+    }
+
+    // The survivors, in list order, whose estimate lies within the margin of
+    // the lowest: every seed left out has an exact value above the winner's.
+    void SelectCandidates(std::int32_t x, std::int32_t y, const std::vector<std::uint32_t> &survivors,
+                          TScratch &scratch) const;
+
+    const std::vector<TSeedInfo> &FSeeds;
+    bool FEuclidean;
+    uchar *FBits;
+    std::size_t FBytesPerLine;
+};
+
+// f^2 * (dx^2 + dy^2): exact squares and sum for the offsets allowed, so only
+// the two products round. Vectorised where the processor allows.
+__attribute__((target_clones("avx2", "default"))) void SquaredEstimates(const double *sx, const double *sy,
+                                                                         const double *factorSquared, std::size_t n,
+                                                                         double px, double py, double *out)
+{
+    for (std::size_t k = 0; k < n; ++k) {
+        const double dx = px - sx[k];
+        const double dy = py - sy[k];
+        out[k] = factorSquared[k] * (dx * dx + dy * dy);
+    }
+}
+
+// f * (|dx| + |dy|): the sum is exact, only the product rounds.
+__attribute__((target_clones("avx2", "default"))) void ManhattanEstimates(const double *sx, const double *sy,
+                                                                          const double *factor, std::size_t n,
+                                                                          double px, double py, double *out)
+{
+    for (std::size_t k = 0; k < n; ++k)
+        out[k] = factor[k] * (std::fabs(px - sx[k]) + std::fabs(py - sy[k]));
+}
+
+void TFastFill::SelectCandidates(std::int32_t x, std::int32_t y, const std::vector<std::uint32_t> &survivors,
+                                 TScratch &scratch) const
+{
+    const std::size_t n = survivors.size();
+    double *estimates = scratch.estimate.data();
+    if (FEuclidean)
+        SquaredEstimates(scratch.sx.data(), scratch.sy.data(), scratch.weight.data(), n, x, y, estimates);
+    else
+        ManhattanEstimates(scratch.sx.data(), scratch.sy.data(), scratch.weight.data(), n, x, y, estimates);
+    double lowest = Infinity;
+    for (std::size_t k = 0; k < n; ++k)
+        lowest = std::min(lowest, estimates[k]);
+    // Squared values need the margin squared.
+    const double limit = FEuclidean ? lowest * EstimateMargin * EstimateMargin : lowest * EstimateMargin;
+    scratch.candidates.clear();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (estimates[k] <= limit)
+            scratch.candidates.push_back(survivors[k]);
+    }
+}
+
+bool InInt32(std::int64_t v)
+{
+    return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+}
+
+} // namespace
+
+bool FillFast(QImage &image, const TSeedList &seeds, bool euclidean)
+{
+    const std::int32_t width = image.width();
+    const std::int32_t height = image.height();
+    std::vector<TSeedInfo> infos;
+    infos.reserve(seeds.size());
+    for (const TSeed &seed : seeds) {
+        const double factor = seed.Factor();
+        if (!std::isfinite(factor))
+            return false;
+        TSeedInfo info{};
+        info.x = seed.Coo().X;
+        info.y = seed.Coo().Y;
+        info.factor = factor;
+        const TRGB32 rgb = seed.ColorRGB();
+        std::memcpy(&info.pixel, &rgb, 4);
+
+        const std::int64_t dxA = 0 - std::int64_t{info.x}, dxB = std::int64_t{width} - 1 - info.x;
+        const std::int64_t dyA = 0 - std::int64_t{info.y}, dyB = std::int64_t{height} - 1 - info.y;
+        const std::int64_t farX = std::max(std::abs(dxA), std::abs(dxB));
+        const std::int64_t farY = std::max(std::abs(dyA), std::abs(dyB));
+        info.monotone = InInt32(dxA) && InInt32(dxB) && InInt32(dyA) && InInt32(dyB)
+                        && (euclidean || InInt32(farX + farY));
+        info.estimable = info.monotone && factor >= 0x1p-400 && factor <= 0x1p400;
+
+        // The largest magnitude this seed's weighted distance reaches in the
+        // image: at the farthest corner when monotone; no distance is 2^32 or more.
+        const TPoint corner{std::int64_t{info.x} >= dxB ? 0 : width - 1, std::int64_t{info.y} >= dyB ? 0 : height - 1};
+        const double farthest = info.monotone ? CalcDistance(corner, TPoint{info.x, info.y}, euclidean) : 0x1p32;
+        if (std::isinf(WeightedProduct(std::fabs(factor), farthest)))
+            return false;
+        infos.push_back(info);
+    }
+
+    std::vector<std::uint32_t> all(seeds.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint32_t>(i);
+
+    const TFastFill fill(image, infos, euclidean);
+    const std::int32_t columns = (width + TopTile - 1) / TopTile;
+    const std::int32_t rows = (height + TopTile - 1) / TopTile;
+    const std::int32_t tiles = columns * rows;
+#pragma omp parallel if (tiles > 1)
+    {
+        TScratch scratch;
+#pragma omp for schedule(dynamic, 1)
+        for (std::int32_t t = 0; t < tiles; ++t) {
+            const std::int32_t x0 = (t % columns) * TopTile;
+            const std::int32_t y0 = (t / columns) * TopTile;
+            fill.Fill(TTile{x0, y0, std::min(width, x0 + TopTile) - 1, std::min(height, y0 + TopTile) - 1}, all,
+                      scratch);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,197 @@
+#include "u_Errors.h"
+#include "u_Raster.h"
+
+#include "u_TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+constexpr std::int32_t Min32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Max32 = std::numeric_limits<std::int32_t>::max();
+
+struct TDrawing
+{
+    QByteArray pixels;
+    QString error;
+};
+
+template <typename DrawFunction>
+TDrawing Render(DrawFunction draw, int w, int h, const TSeedList &seeds, bool euclidean, bool dots)
+{
+    QImage image;
+    TDrawing result;
+    try {
+        draw(image, w, h, seeds, euclidean, dots);
+    } catch (const EQuilteryError &error) {
+        result.error = error.message();
+    }
+    if (!image.isNull())
+        result.pixels = QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+    return result;
+}
+
+struct TCase
+{
+    std::string name;
+    int width;
+    int height;
+    TSeedList seeds;
+};
+
+void PrintTo(const TCase &c, std::ostream *os) { *os << c.name; }
+
+TColor ColorOf(std::size_t i) { return static_cast<TColor>((i * 2654435761u) & 0xFFFFFFu); }
+
+TSeedList RandomSeeds(std::uint32_t generatorSeed, std::size_t count, int w, int h, double factorSpread)
+{
+    std::mt19937 random(generatorSeed);
+    std::uniform_int_distribution<int> x(-w / 5, w + w / 5), y(-h / 5, h + h / 5);
+    std::uniform_real_distribution<double> factor(1.0 - factorSpread, 1.0 + factorSpread);
+    TSeedList seeds;
+    for (std::size_t i = 0; i < count; ++i)
+        seeds.emplace_back(TPoint{x(random), y(random)}, ColorOf(i), factor(random));
+    return seeds;
+}
+
+TSeedList Clustered(std::size_t count, int x0, int y0, int side, double spread)
+{
+    std::mt19937 random(static_cast<std::uint32_t>(count));
+    std::uniform_int_distribution<int> offset(0, side - 1);
+    std::uniform_real_distribution<double> factor(1.0 - spread, 1.0 + spread);
+    TSeedList seeds;
+    for (std::size_t i = 0; i < count; ++i)
+        seeds.emplace_back(TPoint{x0 + offset(random), y0 + offset(random)}, ColorOf(i), factor(random));
+    return seeds;
+}
+
+TSeedList Listed(std::initializer_list<std::tuple<std::int32_t, std::int32_t, double>> items)
+{
+    TSeedList seeds;
+    for (const auto &[x, y, f] : items)
+        seeds.emplace_back(TPoint{x, y}, ColorOf(seeds.size()), f);
+    return seeds;
+}
+
+std::vector<TCase> Cases()
+{
+    std::vector<TCase> cases;
+    for (const auto &[w, h] : {std::pair{37, 23}, {257, 129}, {64, 64}, {1, 1}, {3, 300}}) {
+        for (const std::size_t n : {1u, 2u, 7u, 40u, 250u}) {
+            cases.push_back({"random " + std::to_string(n) + " on " + std::to_string(w) + "x" + std::to_string(h), w, h,
+                             RandomSeeds(static_cast<std::uint32_t>(n * 7919 + static_cast<std::size_t>(w)), n, w, h, 0.5)});
+        }
+    }
+    cases.push_back({"equal factors", 200, 150, RandomSeeds(5, 120, 200, 150, 0.0)});
+    cases.push_back({"clustered near-equal factors", 160, 120, Clustered(300, 70, 50, 16, 1e-9)});
+    cases.push_back({"clustered equal factors", 100, 100, Clustered(200, 10, 80, 6, 0.0)});
+    cases.push_back({"clustered outside", 120, 90, Clustered(150, -40, 30, 12, 1e-6)});
+    cases.push_back({"clustered factors a few ulps apart", 90, 70, Clustered(250, 30, 20, 5, 4e-16)});
+    cases.push_back({"clustered beyond 4096", 40, 30, Clustered(300, 5000, 10, 16, 1e-9)});
+    cases.push_back({"clustered beyond 2^24", 40, 30, Clustered(200, 10, 16777300, 8, 1e-12)});
+    cases.push_back({"float-rounded squares decide", 8, 8, [] {
+                         // From pixel (0, 0): A at dx -5000, dy -100 and B at dx -5001, dy 0
+                         // have the same rounded sum 25010000, though B's true one is 1 more;
+                         // B's slightly smaller factor makes it the winner there.
+                         TSeedList seeds{TSeed(TPoint{5000, 100}, 0x0000FF, 1.0), TSeed(TPoint{5001, 0}, 0x00FF00, 1.0 - 1e-12)};
+                         for (int k = 1; k <= 10; ++k)
+                             seeds.emplace_back(TPoint{5000, 100}, ColorOf(static_cast<std::size_t>(k)), 1.0 + k * 1e-10);
+                         return seeds;
+                     }()});
+    cases.push_back({"a far band beyond 4096", 20, 300, [] {
+                         // A dense band far to the right: many seeds survive in every tile.
+                         TSeedList seeds;
+                         std::mt19937 random(4097);
+                         std::uniform_int_distribution<int> x(5000, 5020), y(0, 299);
+                         std::uniform_real_distribution<double> factor(1.0 - 1e-9, 1.0 + 1e-9);
+                         for (std::size_t i = 0; i < 3000; ++i)
+                             seeds.emplace_back(TPoint{x(random), y(random)}, ColorOf(i), factor(random));
+                         return seeds;
+                     }()});
+    cases.push_back({"duplicates", 90, 70,
+                     Listed({{20, 20, 1.0}, {20, 20, 1.0}, {60, 40, 2.0}, {60, 40, 2.0}, {20, 20, 0.999999}})});
+    cases.push_back({"ties on bisectors", 81, 61,
+                     Listed({{20, 30, 1.0}, {60, 30, 1.0}, {40, 10, 1.0}, {40, 50, 1.0}, {0, 0, 1.0}, {80, 60, 1.0}})});
+    cases.push_back({"lattice ties", 60, 60, Listed({{30, 30, 1.0}, {33, 34, 1.0}, {35, 30, 1.0}, {30, 25, 1.0}, {27, 26, 1.0}})});
+    cases.push_back({"zero and negative zero factors", 70, 50,
+                     Listed({{10, 10, 1.0}, {30, 20, 0.0}, {50, 30, -0.0}, {60, 40, 0.0}})});
+    cases.push_back({"negative factors", 70, 50, Listed({{10, 10, 1.0}, {30, 20, -1.0}, {50, 30, -1.5}, {60, 40, 2.0}})});
+    cases.push_back({"tiny and subnormal factors", 70, 50,
+                     Listed({{10, 10, 1e-300}, {30, 20, 5e-324}, {50, 30, 1e-310}, {60, 40, 2e-300}, {5, 45, 0x1p-1022}})});
+    cases.push_back({"huge finite factors", 70, 50, Listed({{10, 10, 1e300}, {30, 20, 3e300}, {50, 30, 1.1e300}})});
+    cases.push_back({"overflow", 40, 30, Listed({{5, 5, 1.0}, {0, 0, 1e307}, {30, 20, 1e308}})});
+    cases.push_back({"overflow late", 300, 3, Listed({{0, 0, 1.0}, {0, 0, 1e306}})});
+    cases.push_back({"far seeds beyond 4096", 60, 40,
+                     Listed({{5000, 20, 1.0}, {-4500, 10, 1.0}, {30, 9000, 1.0}, {20, 20, 0.0001}, {4200, 4100, 0.02}})});
+    cases.push_back({"far seeds beyond 2^24", 60, 40,
+                     Listed({{20000000, 3, 1.0}, {-16777300, 30, 1.0}, {7, 16777219, 1.0}, {25, -30000000, 1e-6}})});
+    cases.push_back({"seeds at the 32-bit limits", 50, 40,
+                     Listed({{Max32, 0, 1.0}, {Min32, 10, 1.0}, {0, Max32, 1.0}, {10, Min32, 1.0}, {Min32 + 20, 20, 1.0},
+                             {Max32 - 3, Min32 + 2, 1.0}, {25, 20, 1e-9}})});
+    cases.push_back({"wrapping seeds among near ones", 90, 60,
+                     [] {
+                         TSeedList seeds = RandomSeeds(77, 60, 90, 60, 0.3);
+                         seeds.insert(seeds.begin() + 10, TSeed(TPoint{Min32 + 40, Min32 + 30}, 0x123456, 1e-9));
+                         seeds.emplace_back(TPoint{Min32, 5}, 0x654321, 1e-9);
+                         return seeds;
+                     }()});
+    return cases;
+}
+
+class FastRasterTest : public testing::TestWithParam<std::tuple<TCase, bool, bool>>
+{};
+
+TEST_P(FastRasterTest, MatchesTheReferenceLoopBitForBit)
+{
+    const auto &[c, euclidean, dots] = GetParam();
+    const TDrawing reference = Render(DrawReference, c.width, c.height, c.seeds, euclidean, dots);
+    const TDrawing fast = Render(Draw, c.width, c.height, c.seeds, euclidean, dots);
+    EXPECT_EQ(fast.error, reference.error);
+    ASSERT_EQ(fast.pixels.size(), reference.pixels.size());
+    if (fast.pixels != reference.pixels) {
+        for (qsizetype i = 0; i < fast.pixels.size(); i += 4) {
+            if (fast.pixels.mid(i, 4) != reference.pixels.mid(i, 4)) {
+                ADD_FAILURE() << "first difference at pixel " << (i / 4) % c.width << "," << (i / 4) / c.width;
+                break;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedSets, FastRasterTest,
+                         testing::Combine(testing::ValuesIn(Cases()), testing::Bool(), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<TCase, bool, bool>> &param) {
+                             std::string name = std::get<0>(param.param).name + (std::get<1>(param.param) ? " euclidean" : " manhattan")
+                                                + (std::get<2>(param.param) ? " dots" : "");
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name + "_" + std::to_string(param.index);
+                         });
+
+TEST(FastRasterTest, NoPixelsIsNoErrorEitherWay)
+{
+    const TSeedList seeds = Listed({{0, 0, 1e308}});
+    for (const auto &[w, h] : {std::pair{0, 7}, {7, 0}}) {
+        EXPECT_TRUE(Render(Draw, w, h, seeds, true, true).error.isEmpty());
+        EXPECT_TRUE(Render(Draw, w, h, seeds, true, true).pixels.isEmpty());
+    }
+}
+
+TEST(FastRasterTest, ReusesTheImageAndRepaintsEveryPixel)
+{
+    QImage image;
+    Draw(image, 50, 40, RandomSeeds(1, 30, 50, 40, 0.2), true, true);
+    const uchar *bits = image.constBits();
+    const TSeedList second = RandomSeeds(2, 30, 50, 40, 0.2);
+    Draw(image, 50, 40, second, false, false);
+    EXPECT_EQ(image.constBits(), bits);
+    QImage reference;
+    DrawReference(reference, 50, 40, second, false, false);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()),
+              QByteArray(reinterpret_cast<const char *>(reference.constBits()), reference.sizeInBytes()));
+}
+
+} // namespace
