@@ -15,7 +15,7 @@ build="$root/build"
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev
-    googletest libgtest-dev libgmock-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
     util-linux
     xvfb xdotool
 )

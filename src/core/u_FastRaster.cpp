@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -220,7 +221,7 @@ private:
 
 // f^2 * (dx^2 + dy^2): exact squares and sum for the offsets allowed, so only
 // the two products round. Vectorised where the processor allows.
-__attribute__((target_clones("avx2", "default"))) void SquaredEstimates(const double *sx, const double *sy,
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SquaredEstimates(const double *sx, const double *sy,
                                                                          const double *factorSquared, std::size_t n,
                                                                          double px, double py, double *out)
 {
@@ -232,7 +233,7 @@ __attribute__((target_clones("avx2", "default"))) void SquaredEstimates(const do
 }
 
 // f * (|dx| + |dy|): the sum is exact, only the product rounds.
-__attribute__((target_clones("avx2", "default"))) void ManhattanEstimates(const double *sx, const double *sy,
+__attribute__((target_clones("avx512f", "avx2", "default"))) void ManhattanEstimates(const double *sx, const double *sy,
                                                                           const double *factor, std::size_t n,
                                                                           double px, double py, double *out)
 {
@@ -249,16 +250,64 @@ void TFastFill::SelectCandidates(std::int32_t x, std::int32_t y, const std::vect
         SquaredEstimates(scratch.sx.data(), scratch.sy.data(), scratch.weight.data(), n, x, y, estimates);
     else
         ManhattanEstimates(scratch.sx.data(), scratch.sy.data(), scratch.weight.data(), n, x, y, estimates);
-    double lowest = Infinity;
-    for (std::size_t k = 0; k < n; ++k)
-        lowest = std::min(lowest, estimates[k]);
+    // Four running minima, so the comparisons do not wait on each other.
+    double lowest[4] = {Infinity, Infinity, Infinity, Infinity};
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            lowest[lane] = std::min(lowest[lane], estimates[k + lane]);
+    }
+    for (; k < n; ++k)
+        lowest[0] = std::min(lowest[0], estimates[k]);
+    const double minimum = std::min(std::min(lowest[0], lowest[1]), std::min(lowest[2], lowest[3]));
     // Squared values need the margin squared.
-    const double limit = FEuclidean ? lowest * EstimateMargin * EstimateMargin : lowest * EstimateMargin;
+    const double limit = FEuclidean ? minimum * EstimateMargin * EstimateMargin : minimum * EstimateMargin;
     scratch.candidates.clear();
-    for (std::size_t k = 0; k < n; ++k) {
+    for (k = 0; k < n; ++k) {
         if (estimates[k] <= limit)
             scratch.candidates.push_back(survivors[k]);
     }
+}
+
+// The seeds that can win anywhere, as far as a seed at the same position
+// decides it: a seed whose factor is no smaller than that of an earlier seed
+// at its position is never below it (the distances are the same and not
+// negative), so it can never win. Clears out duplicates and the shadows of a
+// zero factor. Keeps list order.
+std::vector<std::uint32_t> Undominated(const std::vector<TSeedInfo> &seeds, bool euclidean)
+{
+    std::vector<std::uint32_t> order(seeds.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&seeds](std::uint32_t a, std::uint32_t b) {
+        return std::tie(seeds[a].x, seeds[a].y, a) < std::tie(seeds[b].x, seeds[b].y, b);
+    });
+    std::vector<bool> dominated(seeds.size(), false);
+    for (std::size_t start = 0; start < order.size();) {
+        std::size_t end = start + 1;
+        while (end < order.size() && seeds[order[end]].x == seeds[order[start]].x
+               && seeds[order[end]].y == seeds[order[start]].y)
+            ++end;
+        // A wrapped Manhattan distance may be negative, which turns the order of factors round.
+        if (euclidean || seeds[order[start]].monotone) {
+            double lowestFactor = seeds[order[start]].factor;
+            for (std::size_t k = start + 1; k < end; ++k) {
+                const double factor = seeds[order[k]].factor;
+                if (factor >= lowestFactor)
+                    dominated[order[k]] = true;
+                else
+                    lowestFactor = factor;
+            }
+        }
+        start = end;
+    }
+    std::vector<std::uint32_t> kept;
+    kept.reserve(seeds.size());
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        if (!dominated[i])
+            kept.push_back(static_cast<std::uint32_t>(i));
+    }
+    return kept;
 }
 
 bool InInt32(std::int64_t v)
@@ -302,9 +351,7 @@ bool FillFast(QImage &image, const TSeedList &seeds, bool euclidean)
         infos.push_back(info);
     }
 
-    std::vector<std::uint32_t> all(seeds.size());
-    for (std::size_t i = 0; i < all.size(); ++i)
-        all[i] = static_cast<std::uint32_t>(i);
+    const std::vector<std::uint32_t> all = Undominated(infos, euclidean);
 
     const TFastFill fill(image, infos, euclidean);
     const std::int32_t columns = (width + TopTile - 1) / TopTile;

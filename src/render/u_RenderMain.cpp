@@ -104,7 +104,11 @@ int Run(const TRenderOptions &options)
     }
 
     QImage image;
+#ifdef QUILTERY_REFERENCE_RASTER
+    DrawReference(image, options.Width, options.Height, seeds, options.Euclidean, options.Dots);
+#else
     Draw(image, options.Width, options.Height, seeds, options.Euclidean, options.Dots);
+#endif
     if (options.Output == u"-") {
         WriteAll(STDOUT_FILENO, EncodeBmp(image));
     } else {

@@ -1,0 +1,135 @@
+// Times the fast raster against the reference loop on the same drawings and
+// prints, per case, both times and their ratio from the one run.
+
+#include "u_Raster.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TBenchCase
+{
+    std::string name;
+    int width;
+    int height;
+    TSeedList seeds;
+    bool euclidean = true;
+    // Rows the reference loop draws to estimate its time for the whole image
+    // (0: the whole image).
+    int referenceRows = 0;
+};
+
+TSeedList RandomSeeds(std::size_t count, int w, int h, std::uint32_t generatorSeed)
+{
+    std::mt19937 random(generatorSeed);
+    std::uniform_int_distribution<int> x(0, w), y(0, h);
+    std::uniform_real_distribution<double> factor(0.8, 1.25);
+    std::uniform_int_distribution<TColor> color(0, 0xFFFFFF);
+    TSeedList seeds;
+    for (std::size_t i = 0; i < count; ++i)
+        seeds.emplace_back(TPoint{x(random), y(random)}, color(random), factor(random));
+    return seeds;
+}
+
+TSeedList ClusteredSeeds(std::size_t count, int x0, int y0, int side)
+{
+    std::mt19937 random(1616);
+    std::uniform_int_distribution<int> offset(0, side - 1);
+    std::uniform_real_distribution<double> factor(1.0 - 1e-9, 1.0 + 1e-9);
+    std::uniform_int_distribution<TColor> color(0, 0xFFFFFF);
+    TSeedList seeds;
+    for (std::size_t i = 0; i < count; ++i)
+        seeds.emplace_back(TPoint{x0 + offset(random), y0 + offset(random)}, color(random), factor(random));
+    return seeds;
+}
+
+const std::vector<TBenchCase> &Cases()
+{
+    static const std::vector<TBenchCase> cases = {
+        {"510x622, 20 seeds", 510, 622, RandomSeeds(20, 510, 622, 1)},
+        {"1920x1080, 100 seeds", 1920, 1080, RandomSeeds(100, 1920, 1080, 2)},
+        {"1920x1080, 1000 seeds", 1920, 1080, RandomSeeds(1000, 1920, 1080, 3)},
+        {"3840x2160, 10000 seeds", 3840, 2160, RandomSeeds(10000, 3840, 2160, 4), true, 8},
+        {"510x622, 1000 clustered in 16x16", 510, 622, ClusteredSeeds(1000, 247, 303, 16)},
+        {"1920x1080, 1000 seeds, Manhattan", 1920, 1080, RandomSeeds(1000, 1920, 1080, 5), false},
+    };
+    return cases;
+}
+
+void Fast(benchmark::State &state, const TBenchCase *c)
+{
+    QImage image;
+    for (auto _ : state) {
+        Draw(image, c->width, c->height, c->seeds, c->euclidean, false);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void Reference(benchmark::State &state, const TBenchCase *c)
+{
+    // Seeds are in pixels, so the first rows of a shorter image are the first
+    // rows of the full drawing; every pixel costs the same N evaluations.
+    const int rows = c->referenceRows > 0 ? c->referenceRows : c->height;
+    QImage image;
+    for (auto _ : state) {
+        DrawReference(image, c->width, rows, c->seeds, c->euclidean, false);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["scale"] = static_cast<double>(c->height) / rows;
+}
+
+// Keeps each run's time per iteration, scaled to the whole image, for the table.
+class TTableReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const auto scale = run.counters.find("scale");
+            const double factor = scale == run.counters.end() ? 1.0 : static_cast<double>(scale->second);
+            FSeconds[run.run_name.function_name] = run.GetAdjustedRealTime() * factor / 1e3; // ms -> s
+        }
+    }
+
+    void PrintTable() const
+    {
+        std::printf("\n| case | reference | fast | ratio |\n|---|---:|---:|---:|\n");
+        for (const TBenchCase &c : Cases()) {
+            const auto reference = FSeconds.find("Reference/" + c.name);
+            const auto fast = FSeconds.find("Fast/" + c.name);
+            if (reference == FSeconds.end() || fast == FSeconds.end())
+                continue;
+            std::printf("| %s | %.3f s%s | %.2f ms | %.0fx |\n", c.name.c_str(), reference->second,
+                        c.referenceRows > 0 ? " (estimated)" : "", fast->second * 1e3, reference->second / fast->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> FSeconds;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (const TBenchCase &c : Cases()) {
+        benchmark::RegisterBenchmark(("Reference/" + c.name).c_str(), Reference, &c)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(1);
+        benchmark::RegisterBenchmark(("Fast/" + c.name).c_str(), Fast, &c)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    }
+    benchmark::Initialize(&argc, argv);
+    TTableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintTable();
+    benchmark::Shutdown();
+    return 0;
+}
