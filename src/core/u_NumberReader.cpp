@@ -2,8 +2,6 @@
 
 #include "u_PowersOfTen.h"
 
-#include <QString>
-
 #include <cmath>
 
 namespace {
@@ -50,32 +48,34 @@ std::optional<TExtended> ScaleByPowerOfTen(TExtended m, std::int64_t n)
 
 std::optional<double> ReadNumber(QStringView field, QChar decimalSeparator)
 {
-    QString text = field.toString();
-    text.replace(QChar(u'.'), decimalSeparator);
-    const qsizetype size = text.size();
+    // Every "." reads as the separator: the same as replacing them first.
+    const auto at = [field, decimalSeparator](qsizetype i) {
+        return field[i] == u'.' ? decimalSeparator : field[i];
+    };
+    const qsizetype size = field.size();
 
     qsizetype pos = 0;
-    while (pos < size && text[pos] == u' ')
+    while (pos < size && at(pos) == u' ')
         ++pos;
 
     bool negative = false;
-    if (pos < size && (text[pos] == u'+' || text[pos] == u'-')) {
-        negative = text[pos] == u'-';
+    if (pos < size && (at(pos) == u'+' || at(pos) == u'-')) {
+        negative = at(pos) == u'-';
         ++pos;
     }
 
     const qsizetype integerStart = pos;
-    while (pos < size && IsDigit(text[pos]))
+    while (pos < size && IsDigit(at(pos)))
         ++pos;
     const qsizetype integerEnd = pos;
 
     bool hasSeparator = false;
     qsizetype fractionStart = pos;
-    if (pos < size && text[pos] == decimalSeparator) {
+    if (pos < size && at(pos) == decimalSeparator) {
         hasSeparator = true;
         ++pos;
         fractionStart = pos;
-        while (pos < size && IsDigit(text[pos]))
+        while (pos < size && IsDigit(at(pos)))
             ++pos;
     }
     const qsizetype fractionEnd = pos;
@@ -83,31 +83,31 @@ std::optional<double> ReadNumber(QStringView field, QChar decimalSeparator)
         return std::nullopt;
 
     std::int64_t exponent = 0;
-    if (pos < size && (text[pos] == u'E' || text[pos] == u'e')) {
+    if (pos < size && (at(pos) == u'E' || at(pos) == u'e')) {
         ++pos;
         bool negativeExponent = false;
-        if (pos < size && (text[pos] == u'+' || text[pos] == u'-')) {
-            negativeExponent = text[pos] == u'-';
+        if (pos < size && (at(pos) == u'+' || at(pos) == u'-')) {
+            negativeExponent = at(pos) == u'-';
             ++pos;
         }
-        while (pos < size && IsDigit(text[pos]) && exponent < 500) {
-            exponent = exponent * 10 + (text[pos].unicode() - u'0');
+        while (pos < size && IsDigit(at(pos)) && exponent < 500) {
+            exponent = exponent * 10 + (at(pos).unicode() - u'0');
             ++pos;
         }
         if (negativeExponent)
             exponent = -exponent;
     }
 
-    while (pos < size && text[pos] == u' ')
+    while (pos < size && at(pos) == u' ')
         ++pos;
     if (pos != size)
         return std::nullopt;
 
     TExtended m = 0.0L;
-    const auto addDigits = [&m, &text](qsizetype from, qsizetype to) {
+    const auto addDigits = [&m, &at](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to && !std::isinf(m); ++i) {
             m = m * 10.0L;
-            m = m + static_cast<TExtended>(text[i].unicode() - u'0');
+            m = m + static_cast<TExtended>(at(i).unicode() - u'0');
         }
     };
     addDigits(integerStart, integerEnd);

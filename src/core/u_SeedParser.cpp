@@ -4,18 +4,29 @@
 #include "u_NumberReader.h"
 #include "u_PercentToPixel.h"
 
-QStringList SeedLines(const QString &text)
+namespace {
+
+// Calls `visit` with each line of the text, as a view into it.
+template <typename Visit>
+void ForEachLine(QStringView text, Visit visit)
 {
-    static const QString lineBreak = QStringLiteral("\r\n");
-    QStringList lines;
+    constexpr QStringView lineBreak = u"\r\n";
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype next = text.indexOf(lineBreak, start);
         if (next < 0)
             next = text.size();
-        lines.append(text.mid(start, next - start));
+        visit(text.sliced(start, next - start));
         start = next + lineBreak.size();
     }
+}
+
+} // namespace
+
+QStringList SeedLines(const QString &text)
+{
+    QStringList lines;
+    ForEachLine(text, [&lines](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
@@ -23,18 +34,17 @@ void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator,
                TRandomGenerator &generator, TSeedList &seeds)
 {
     seeds.clear();
-    const QStringList lines = SeedLines(text);
-    for (const QString &line : lines) {
+    ForEachLine(text, [&](QStringView line) {
         const QStringList fields = SplitFields(line);
         const qsizetype count = fields.size();
         if (count < 2 || count > 4)
-            continue;
+            return;
         const std::optional<double> x = ReadNumber(fields[0], decimalSeparator);
         if (!x)
-            continue;
+            return;
         const std::optional<double> y = ReadNumber(fields[1], decimalSeparator);
         if (!y)
-            continue;
+            return;
 
         TPoint position;
         position.X = PercentToPixel(area.Width, *x);
@@ -42,5 +52,5 @@ void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator,
         const TColor color = count >= 3 ? HexToColor(fields[2]) : generator.NextColor();
         const double factor = count == 4 ? ReadNumber(fields[3], decimalSeparator).value_or(1.0) : 1.0;
         seeds.emplace_back(position, color, factor);
-    }
+    });
 }
