@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang 14 (AddressSanitizer and
+# UndefinedBehaviorSanitizer on) in build-fuzz/ and runs each for the given
+# number of seconds (default 600), two at a time. Each starts from its
+# checked-in corpus in fuzz/corpus/; new inputs go to build-fuzz/corpus/, and
+# a crash leaves its input in build-fuzz/findings/<target>/.
+#   bash scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-600}
+shift || true
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+    targets=(u_FuzzFieldsAndNumbers u_FuzzSeedText u_FuzzSourceDecode u_FuzzRasterDiff)
+fi
+
+packages=(clang-14 libclang-rt-14-dev libomp-14-dev)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+build="$root/build-fuzz"
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS="$flags" \
+    -DQUILTERY_FUZZ=ON -DQUILTERY_BUILD_TESTS=OFF -DQUILTERY_BUILD_BENCHMARKS=OFF
+cmake --build "$build" --target "${targets[@]}"
+
+run() {
+    local target=$1
+    local corpus="$build/corpus/$target" findings="$build/findings/$target"
+    mkdir -p "$corpus" "$findings"
+    cp -n "$root/fuzz/corpus/$target/"* "$corpus/" 2>/dev/null || true
+    "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+        -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" > "$build/$target.log" 2>&1
+    echo "$target: $(grep -c . <(ls "$findings")) findings; $(ls "$corpus" | wc -l) inputs in its corpus; log in $build/$target.log"
+}
+
+status=0
+for ((i = 0; i < ${#targets[@]}; i += 2)); do
+    pids=()
+    for target in "${targets[@]:i:2}"; do
+        run "$target" &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+done
+exit $status
