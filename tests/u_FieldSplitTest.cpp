@@ -55,6 +55,14 @@ TEST(SplitFieldsTest, EndsTheLineAtItsFirstNul)
               QStringList{QStringLiteral("a")});
 }
 
+TEST(SplitFieldsTest, StopsAtTheLimit)
+{
+    EXPECT_EQ(SplitFields(u"1,2,3,4,5,6,7", 5).size(), 5);
+    EXPECT_EQ(SplitFields(u"1,2,3,4,", 5).size(), 5) << "the final empty field counts";
+    EXPECT_EQ(SplitFields(u"1,2,3,", 5).size(), 4);
+    EXPECT_EQ(SplitFields(u"1,2", 5).size(), 2);
+}
+
 TEST(SplitFieldsTest, TakesALineOfQuotesInLinearTime)
 {
     const QString quotes(100000, QChar(u'"'));

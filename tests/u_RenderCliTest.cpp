@@ -6,7 +6,12 @@
 
 #include <QProcess>
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -17,10 +22,17 @@ struct TRun
     QByteArray err;
 };
 
-TRun Render(const QStringList &arguments, const QByteArray &input = {})
+// With `unprivileged`, a root test runs the renderer as the user nobody
+// (root could write any file and read any file).
+TRun Render(const QStringList &arguments, const QByteArray &input = {}, bool unprivileged = false)
 {
     QProcess process;
-    process.start(QStringLiteral(QUILTERY_RENDER_PATH), arguments);
+    if (unprivileged && ::geteuid() == 0)
+        process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                             QStringLiteral("--clear-groups"), QStringLiteral(QUILTERY_RENDER_PATH)}
+                                                     + arguments);
+    else
+        process.start(QStringLiteral(QUILTERY_RENDER_PATH), arguments);
     EXPECT_TRUE(process.waitForStarted(60000)) << process.errorString().toStdString();
     process.write(input);
     process.closeWriteChannel();
@@ -137,6 +149,70 @@ TEST(RenderCliTest, FailuresWriteNoFile)
     EXPECT_EQ(badUtf8.status, 1);
     EXPECT_EQ(badUtf8.err, QByteArray("No mapping for the Unicode character exists in the target multi-byte code page.\n"));
     EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("voronoi.bmp")});
+}
+
+TEST(RenderCliTest, FileTroubleIsReportedAndWritesNothing)
+{
+    TWorkingFolder folder;
+    const auto cannot = [&](const char *what, const QString &name, const char *reason) {
+        return QByteArray(what) + " file \"" + folder.file(name).toUtf8() + "\". " + reason + ".\n";
+    };
+    WriteBytes(folder.file(QStringLiteral("seeds.txt")), "50,50,#FF0000");
+
+    const TRun folderAsSeeds = Render(Args({"."}));
+    EXPECT_EQ(folderAsSeeds.status, 1);
+    EXPECT_EQ(folderAsSeeds.err, "Cannot open file \"" + folder.path().toUtf8() + "/.\". Is a directory.\n");
+
+    WriteBytes(folder.file(QStringLiteral("secret.txt")), "50,50");
+    QFile::setPermissions(folder.file(QStringLiteral("secret.txt")), QFile::WriteOwner);
+    const TRun unreadable = Render(Args({"secret.txt"}), {}, true);
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.err, cannot("Cannot open", QStringLiteral("secret.txt"), "Permission denied"));
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("picture.bmp")));
+    const TRun outputIsAFolder = Render(Args({"-o", "picture.bmp", "seeds.txt"}));
+    EXPECT_EQ(outputIsAFolder.status, 1);
+    EXPECT_EQ(outputIsAFolder.err, cannot("Cannot create", QStringLiteral("picture.bmp"), "Is a directory"));
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("closed")));
+    QFile::setPermissions(folder.file(QStringLiteral("closed")), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const TRun closedFolder = Render(Args({"-o", "closed/voronoi.bmp", "seeds.txt"}), {}, true);
+    EXPECT_EQ(closedFolder.status, 1);
+    EXPECT_EQ(closedFolder.err, cannot("Cannot create", QStringLiteral("closed/voronoi.bmp"), "Permission denied"));
+    EXPECT_TRUE(QDir(folder.file(QStringLiteral("closed"))).isEmpty());
+
+    const TRun missingFolder = Render(Args({"-o", "nowhere/voronoi.bmp", "seeds.txt"}));
+    EXPECT_EQ(missingFolder.status, 1);
+    EXPECT_EQ(missingFolder.err, cannot("Cannot create", QStringLiteral("nowhere/voronoi.bmp"), "No such file or directory"));
+
+    EXPECT_EQ(folder.entries(), (QStringList{QStringLiteral("closed"), QStringLiteral("picture.bmp"),
+                                             QStringLiteral("secret.txt"), QStringLiteral("seeds.txt")}));
+}
+
+TEST(RenderCliTest, SmallAndLongSizes)
+{
+    TWorkingFolder folder;
+    for (const auto &[size, bytes] : {std::pair{"1x1", 58}, {"65535x1", 54 + 4 * 65535}, {"1x65535", 54 + 4 * 65535}}) {
+        const TRun run = Render(Args({"--size", size, "-o", "-"}), "50,50,#FF0000\r\n0,0,#00FF00,0.5");
+        EXPECT_EQ(run.status, 0) << size;
+        EXPECT_EQ(run.out.size(), bytes) << size;
+    }
+}
+
+TEST(RenderCliTest, AReaderThatGoesAwayIsAWriteError)
+{
+    TWorkingFolder folder;
+    // head takes one byte of the 16 MB picture and leaves.
+    QProcess shell;
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$0\" --size 2000x2000 -o - 2> err.txt | head -c 1 > /dev/null; exit \"${PIPESTATUS[0]}\""),
+                 QStringLiteral(QUILTERY_RENDER_PATH)});
+    shell.write("50,50,#FF0000");
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 1) << "exit status 1, not death by SIGPIPE (141)";
+    EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("err.txt"))), QByteArray("Stream write error.\n"));
 }
 
 TEST(RenderCliTest, TheDecimalSeparatorIsAnOption)

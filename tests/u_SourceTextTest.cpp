@@ -117,6 +117,21 @@ TEST(SourceTextTest, TextTheLegacyPageCannotHoldIsWrittenAsUtf8)
     EXPECT_EQ(written, TTextEncoding::Legacy);
 }
 
+TEST(SourceTextTest, ALoneSurrogateIsNeverWrittenAsUtf8)
+{
+    const QString text = QStringLiteral("1,2 ") + QChar(0xDC00);
+    for (const std::optional<TTextEncoding> remembered : {std::optional<TTextEncoding>(), std::optional(TTextEncoding::Utf8)}) {
+        TTextEncoding written{};
+        const QByteArray bytes = EncodeSourceText(text, remembered, &written);
+        EXPECT_EQ(written, TTextEncoding::Utf16LE);
+        std::optional<TTextEncoding> encoding;
+        EXPECT_EQ(DecodeSourceText(bytes, encoding), text);
+    }
+    TTextEncoding written{};
+    EncodeSourceText(QStringLiteral("\U0001D167"), TTextEncoding::Utf8, &written);
+    EXPECT_EQ(written, TTextEncoding::Utf8) << "a pair is no lone surrogate";
+}
+
 TEST(SourceFileTest, ReadsAndWritesThroughTheFileSystem)
 {
     TWorkingFolder folder;

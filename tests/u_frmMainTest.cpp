@@ -451,6 +451,34 @@ private slots:
         QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("\xEF\xBB\xBF" "1,2"));
     }
 
+    void textTheEditorCannotHold_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("nul") << QByteArray("50,50\0,#FF0000\r\n", 17) << true;
+        QTest::newRow("paragraph separator") << QByteArray("\xEF\xBB\xBF" "1,2\xE2\x80\xA9" "3,4") << false;
+        QTest::newRow("line separator") << QByteArray("\xEF\xBB\xBF" "1,2\xE2\x80\xA8" "3,4") << true;
+        QTest::newRow("no-break space") << QByteArray("1,\xA0" "2") << true;
+        QTest::newRow("lone surrogate") << QByteArray("\xFF\xFE" "1\0" ",\0" "\x00\xDC", 8) << true;
+    }
+
+    void textTheEditorCannotHold()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, held);
+        PutFile(QStringLiteral("source.txt"), bytes);
+        {
+            TfrmMain form;
+            QCOMPARE(FErrors.size(), held ? 0 : 1);
+            if (!held) {
+                QCOMPARE(FErrors[0].text, QStringLiteral("Text exceeds memo capacity."));
+                QVERIFY(form.EditorText().isEmpty());
+            }
+            form.FormDestroy();
+        }
+        QCOMPARE(FileBytes(QStringLiteral("source.txt")), bytes);
+    }
+
     void aFailedWriteAtTheEndIsReportedAndLosesNothing()
     {
         PutFile(QStringLiteral("source.txt"), "50,50\r\n");

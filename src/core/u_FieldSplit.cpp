@@ -31,7 +31,7 @@ qsizetype StepPastComma(QStringView line, qsizetype pos, qsizetype end)
 
 } // namespace
 
-QStringList SplitFields(QStringView line)
+QStringList SplitFields(QStringView line, qsizetype limit)
 {
     qsizetype end = line.indexOf(QChar(u'\0'));
     if (end < 0)
@@ -39,7 +39,7 @@ QStringList SplitFields(QStringView line)
 
     QStringList fields;
     qsizetype pos = 0;
-    while (pos < end) {
+    while (pos < end && fields.size() != limit) {
         QString field;
         if (line[pos] == Quote) {
             ++pos;
@@ -66,7 +66,7 @@ QStringList SplitFields(QStringView line)
 
         if (pos < end && line[pos] == Comma) {
             pos = StepPastComma(line, pos, end);
-            if (pos >= end)
+            if (pos >= end && fields.size() != limit)
                 fields.append(QString());
         }
     }

@@ -10,4 +10,6 @@
 // Stepping past a comma also steps over one low surrogate and then every
 // non-spacing mark (Unicode category Mn) after it; a trailing comma yields a
 // final empty field. Nothing is trimmed: blanks and controls belong to fields.
-QStringList SplitFields(QStringView line);
+// With a `limit`, stops once that many fields are read (the parser only needs
+// to know that a line has too many).
+QStringList SplitFields(QStringView line, qsizetype limit = -1);

@@ -35,7 +35,7 @@ void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator,
 {
     seeds.clear();
     ForEachLine(text, [&](QStringView line) {
-        const QStringList fields = SplitFields(line);
+        const QStringList fields = SplitFields(line, 5);
         const qsizetype count = fields.size();
         if (count < 2 || count > 4)
             return;

@@ -51,6 +51,18 @@ QString DecodeUtf8Strictly(QByteArrayView bytes)
     return text;
 }
 
+bool HasUnpairedSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+        else if (QChar::isSurrogate(c))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TTextEncoding DetectEncoding(QByteArrayView bytes, qsizetype &markLength)
@@ -116,6 +128,9 @@ QByteArray EncodeSourceText(const QString &text, std::optional<TTextEncoding> re
         else
             encoding = TTextEncoding::Utf8;
     }
+    // UTF-8 has no form for a lone surrogate; UTF-16 keeps it as it is.
+    if (encoding == TTextEncoding::Utf8 && HasUnpairedSurrogate(text))
+        encoding = TTextEncoding::Utf16LE;
     switch (encoding) {
     case TTextEncoding::Legacy: break;
     case TTextEncoding::Utf8: bytes = QByteArray(Utf8Mark) + text.toUtf8(); break;

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
@@ -122,6 +123,8 @@ int Run(const TRenderOptions &options)
 int main(int argc, char *argv[])
 {
     std::setlocale(LC_ALL, "");
+    // A reader that goes away is a write error to report, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

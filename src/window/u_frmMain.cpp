@@ -107,6 +107,13 @@ void TfrmMain::SetEditorText(const QString &crLfText)
     QString text = crLfText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     ui.memSource->setPlainText(text);
+    // The editor cannot hold every character as it is (a paragraph separator
+    // becomes a line break, for one). Rather than write a changed text back
+    // at the end, it takes none of it.
+    if (EditorText() != crLfText) {
+        ui.memSource->clear();
+        throw EQuilteryError(QStringLiteral("Text exceeds memo capacity"));
+    }
 }
 
 void TfrmMain::ReadDecimalSeparator()
