@@ -48,5 +48,16 @@ case "$mode" in
         ;;
     test)
         ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+
+        # The same suite once more, built with AddressSanitizer and
+        # UndefinedBehaviorSanitizer: any report fails its test.
+        asan="$root/build-asan"
+        cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILTERY_BUILD_BENCHMARKS=OFF \
+            -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+        cmake --build "$asan" --parallel
+        ASAN_OPTIONS=detect_leaks=1 \
+            LSAN_OPTIONS="suppressions=$root/tests/sanitizer-suppressions.txt" \
+            UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)"
         ;;
 esac

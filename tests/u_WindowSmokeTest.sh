@@ -12,6 +12,11 @@ work=$(mktemp -d)
 XVFB_PID=
 app_pid=
 cleanup() {
+    local status=$?
+    if [ "$status" -ne 0 ] && [ -s "$work/app.log" ]; then
+        echo "--- what the program printed:" >&2
+        cat "$work/app.log" >&2
+    fi
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
     rm -rf "$work"

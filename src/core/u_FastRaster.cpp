@@ -122,6 +122,7 @@ private:
             lowestHigh = std::min(lowestHigh, scratch.hi[k]);
         }
 
+        Q_ASSERT(depth < MaxDepth);
         std::vector<std::uint32_t> &survivors = scratch.survivors[depth];
         survivors.clear();
         double earlierHigh = Infinity;

@@ -51,12 +51,17 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
     for (QWidget *control : TabCycle())
         control->installEventFilter(this);
     ui.rgoDistanceManhattan->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateDefaultButton(); });
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateDefaultButton(); });
 
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // QWidget's destructor still moves the focus, after this part of the
+    // object is gone; the connection only ends with QObject's.
+    disconnect(FFocusWatch);
+}
 
 void TfrmMain::BindButton(QPushButton *button, QAction *action)
 {

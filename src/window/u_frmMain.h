@@ -77,4 +77,5 @@ private:
     QChar FDecimalSeparator = QChar(u'.');
     std::optional<TTextEncoding> FSourceEncoding;
     bool FPlaced = false;
+    QMetaObject::Connection FFocusWatch;
 };
