@@ -109,6 +109,7 @@ private slots:
         QVERIFY(form.ui.memSource->toPlainText().isEmpty());
         QVERIFY(form.ui.imgMain->image().isNull());
         QVERIFY(form.Seeds().empty());
+        QCOMPARE(form.DecimalSeparator(), QChar(u'.')); // LC_ALL=C
     }
 
     void layout_data()

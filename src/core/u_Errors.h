@@ -28,5 +28,6 @@ inline QString noMapping()
 {
     return QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page");
 }
+inline QString outOfMemory() { return QStringLiteral("Out of memory"); }
 inline QString savedAsVoronoiBmp() { return QStringLiteral("Saved as <voronoi.bmp>"); }
 } // namespace QuilteryMessages

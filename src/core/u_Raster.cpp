@@ -16,7 +16,7 @@ void PrepareImage(QImage &image, std::int32_t width, std::int32_t height)
         return;
     image = QImage(width, height, QImage::Format_RGB32);
     if (image.isNull() && width > 0 && height > 0)
-        throw EQuilteryError(QStringLiteral("Out of memory"));
+        throw EQuilteryError(QuilteryMessages::outOfMemory());
     // Raw zero bytes: QImage::fill would set the fourth byte of an RGB32 image.
     if (!image.isNull())
         std::memset(image.bits(), 0, static_cast<std::size_t>(image.sizeInBytes()));

@@ -63,7 +63,7 @@ bool RunGuarded(const std::function<void()> &step)
     } catch (const EQuilteryError &error) {
         ShowError(error.message());
     } catch (const std::bad_alloc &) {
-        ShowError(QStringLiteral("Out of memory"));
+        ShowError(QuilteryMessages::outOfMemory());
     } catch (const std::exception &error) {
         ShowError(QString::fromLocal8Bit(error.what()));
     }
