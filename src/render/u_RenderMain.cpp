@@ -20,6 +20,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <new>
 
 #include <unistd.h>
 
@@ -57,13 +58,11 @@ QByteArray SeedListing(const TSeedList &seeds)
     for (const TSeed &seed : seeds) {
         char factor[64];
         const auto result = std::to_chars(factor, factor + sizeof factor, seed.Factor());
+        const TColor c = seed.Color();
+        const uint rgb = uint{RedByte(c)} << 16 | uint{GreenByte(c)} << 8 | uint{BlueByte(c)};
         out += QByteArray::number(seed.Coo().X) + ' ' + QByteArray::number(seed.Coo().Y) + " #"
-               + QByteArray::number((static_cast<uint>(RedByte(seed.Color())) << 16)
-                                        | (static_cast<uint>(GreenByte(seed.Color())) << 8) | BlueByte(seed.Color()),
-                                    16)
-                     .rightJustified(6, '0')
-                     .toUpper()
-               + ' ' + QByteArray(factor, result.ptr - factor) + '\n';
+               + QByteArray::number(rgb, 16).rightJustified(6, '0').toUpper() + ' '
+               + QByteArray(factor, result.ptr - factor) + '\n';
     }
     return out;
 }
@@ -146,6 +145,9 @@ int main(int argc, char *argv[])
         return Run(options);
     } catch (const EQuilteryError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(ErrorDisplayText(error.message())));
+        return Failure;
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "%s\n", qPrintable(ErrorDisplayText(QuilteryMessages::outOfMemory())));
         return Failure;
     }
 }
