@@ -199,6 +199,24 @@ TEST(RenderCliTest, SmallAndLongSizes)
     }
 }
 
+TEST(RenderCliTest, AnImageThatCannotBeAllocatedIsAnError)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    TWorkingFolder folder;
+    // 16384 x 16384 is within the limits, but not within 400 MB of address space.
+    QProcess shell;
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000; exec \"$0\" --size 16384x16384"),
+                                         QStringLiteral(QUILTERY_RENDER_PATH)});
+    shell.write("50,50,#FF0000");
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 1);
+    EXPECT_EQ(shell.readAllStandardError(), QByteArray("Out of memory.\n"));
+    EXPECT_TRUE(folder.entries().isEmpty());
+}
+
 TEST(RenderCliTest, AReaderThatGoesAwayIsAWriteError)
 {
     TWorkingFolder folder;
