@@ -10,7 +10,6 @@
 
 #include <optional>
 
-
 // The program's one window: the seed editor, the metric and marks choices, the
 // three actions and the picture. It is a switchboard: the parser, the raster,
 // the export and the seed-text files live in the core, and the window only
