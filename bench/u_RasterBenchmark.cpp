@@ -2,12 +2,12 @@
 // prints, per case, both times and their ratio from the one run.
 
 #include "u_Raster.h"
+#include "u_SeedSets.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,49 +15,31 @@ namespace {
 
 struct TBenchCase
 {
-    std::string name;
-    int width;
-    int height;
-    TSeedList seeds;
-    bool euclidean = true;
+    std::string Name;
+    int Width;
+    int Height;
+    TSeedList Seeds;
+    bool Euclidean = true;
     // Rows the reference loop draws to estimate its time for the whole image
     // (0: the whole image).
-    int referenceRows = 0;
+    int ReferenceRows = 0;
 };
 
-TSeedList RandomSeeds(std::size_t count, int w, int h, std::uint32_t generatorSeed)
+// Seeds anywhere in the picture, factors from 0.8 to 1.25.
+TSeedList Scattered(std::size_t count, int w, int h, std::uint32_t generatorSeed)
 {
-    std::mt19937 random(generatorSeed);
-    std::uniform_int_distribution<int> x(0, w), y(0, h);
-    std::uniform_real_distribution<double> factor(0.8, 1.25);
-    std::uniform_int_distribution<TColor> color(0, 0xFFFFFF);
-    TSeedList seeds;
-    for (std::size_t i = 0; i < count; ++i)
-        seeds.emplace_back(TPoint{x(random), y(random)}, color(random), factor(random));
-    return seeds;
-}
-
-TSeedList ClusteredSeeds(std::size_t count, int x0, int y0, int side)
-{
-    std::mt19937 random(1616);
-    std::uniform_int_distribution<int> offset(0, side - 1);
-    std::uniform_real_distribution<double> factor(1.0 - 1e-9, 1.0 + 1e-9);
-    std::uniform_int_distribution<TColor> color(0, 0xFFFFFF);
-    TSeedList seeds;
-    for (std::size_t i = 0; i < count; ++i)
-        seeds.emplace_back(TPoint{x0 + offset(random), y0 + offset(random)}, color(random), factor(random));
-    return seeds;
+    return RandomSeeds({count, 0, 0, w, h, 0.8, 1.25, generatorSeed});
 }
 
 const std::vector<TBenchCase> &Cases()
 {
     static const std::vector<TBenchCase> cases = {
-        {"510x622, 20 seeds", 510, 622, RandomSeeds(20, 510, 622, 1)},
-        {"1920x1080, 100 seeds", 1920, 1080, RandomSeeds(100, 1920, 1080, 2)},
-        {"1920x1080, 1000 seeds", 1920, 1080, RandomSeeds(1000, 1920, 1080, 3)},
-        {"3840x2160, 10000 seeds", 3840, 2160, RandomSeeds(10000, 3840, 2160, 4), true, 8},
-        {"510x622, 1000 clustered in 16x16", 510, 622, ClusteredSeeds(1000, 247, 303, 16)},
-        {"1920x1080, 1000 seeds, Manhattan", 1920, 1080, RandomSeeds(1000, 1920, 1080, 5), false},
+        {"510x622, 20 seeds", 510, 622, Scattered(20, 510, 622, 1)},
+        {"1920x1080, 100 seeds", 1920, 1080, Scattered(100, 1920, 1080, 2)},
+        {"1920x1080, 1000 seeds", 1920, 1080, Scattered(1000, 1920, 1080, 3)},
+        {"3840x2160, 10000 seeds", 3840, 2160, Scattered(10000, 3840, 2160, 4), true, 8},
+        {"510x622, 1000 clustered in 16x16", 510, 622, PackedSeeds(1616, 1000, 247, 303, 16, 1e-9)},
+        {"1920x1080, 1000 seeds, Manhattan", 1920, 1080, Scattered(1000, 1920, 1080, 5), false},
     };
     return cases;
 }
@@ -66,7 +48,7 @@ void Fast(benchmark::State &state, const TBenchCase *c)
 {
     QImage image;
     for (auto _ : state) {
-        Draw(image, c->width, c->height, c->seeds, c->euclidean, false);
+        Draw(image, c->Width, c->Height, c->Seeds, c->Euclidean, false);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -75,13 +57,13 @@ void Reference(benchmark::State &state, const TBenchCase *c)
 {
     // Seeds are in pixels, so the first rows of a shorter image are the first
     // rows of the full drawing; every pixel costs the same N evaluations.
-    const int rows = c->referenceRows > 0 ? c->referenceRows : c->height;
+    const int rows = c->ReferenceRows > 0 ? c->ReferenceRows : c->Height;
     QImage image;
     for (auto _ : state) {
-        DrawReference(image, c->width, rows, c->seeds, c->euclidean, false);
+        Draw(image, c->Width, rows, c->Seeds, c->Euclidean, false, TFillMethod::Reference);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["scale"] = static_cast<double>(c->height) / rows;
+    state.counters["scale"] = static_cast<double>(c->Height) / rows;
 }
 
 // Keeps each run's time per iteration, scaled to the whole image, for the table.
@@ -102,12 +84,12 @@ public:
     {
         std::printf("\n| case | reference | fast | ratio |\n|---|---:|---:|---:|\n");
         for (const TBenchCase &c : Cases()) {
-            const auto reference = FSeconds.find("Reference/" + c.name);
-            const auto fast = FSeconds.find("Fast/" + c.name);
+            const auto reference = FSeconds.find("Reference/" + c.Name);
+            const auto fast = FSeconds.find("Fast/" + c.Name);
             if (reference == FSeconds.end() || fast == FSeconds.end())
                 continue;
-            std::printf("| %s | %.3f s%s | %.2f ms | %.0fx |\n", c.name.c_str(), reference->second,
-                        c.referenceRows > 0 ? " (estimated)" : "", fast->second * 1e3, reference->second / fast->second);
+            std::printf("| %s | %.3f s%s | %.2f ms | %.0fx |\n", c.Name.c_str(), reference->second,
+                        c.ReferenceRows > 0 ? " (estimated)" : "", fast->second * 1e3, reference->second / fast->second);
         }
     }
 
@@ -120,11 +102,11 @@ private:
 int main(int argc, char **argv)
 {
     for (const TBenchCase &c : Cases()) {
-        benchmark::RegisterBenchmark(("Reference/" + c.name).c_str(), Reference, &c)
+        benchmark::RegisterBenchmark(("Reference/" + c.Name).c_str(), Reference, &c)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->Repetitions(1);
-        benchmark::RegisterBenchmark(("Fast/" + c.name).c_str(), Fast, &c)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+        benchmark::RegisterBenchmark(("Fast/" + c.Name).c_str(), Fast, &c)->Unit(benchmark::kMillisecond)->MinTime(1.0);
     }
     benchmark::Initialize(&argc, argv);
     TTableReporter reporter;

@@ -64,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         Draw(fast, width, height, seeds, flags & 1, flags & 2);
     } catch (const EQuilteryError &error) {
-        fastError = error.message();
+        fastError = error.Message();
     }
     try {
-        DrawReference(reference, width, height, seeds, flags & 1, flags & 2);
+        Draw(reference, width, height, seeds, flags & 1, flags & 2, TFillMethod::Reference);
     } catch (const EQuilteryError &error) {
-        referenceError = error.message();
+        referenceError = error.Message();
     }
     if (fastError != referenceError)
         FuzzFailure("the two rasters disagree on the error");

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         ReadSeeds(text, TDrawingArea{width, height}, separator, generator, seeds);
     } catch (const EQuilteryError &error) {
-        if (error.message() != QuilteryMessages::invalidFloatingPointOperation())
+        if (error.Message() != u"Invalid floating point operation")
             FuzzFailure("an unexpected error from the parser");
     }
     if (static_cast<qsizetype>(seeds.size()) > SeedLines(text).size())

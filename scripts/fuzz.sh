@@ -11,27 +11,19 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-600}
 shift || true
 targets=("$@")
-if ((${#targets[@]} == 0)); then
-    targets=(u_FuzzFieldsAndNumbers u_FuzzSeedText u_FuzzSourceDecode u_FuzzRasterDiff)
-fi
 
-packages=(clang-14 libclang-rt-14-dev libomp-14-dev)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+source "$root/scripts/packages.sh"
+install_packages clang-14 libclang-rt-14-dev libomp-14-dev
 
 build="$root/build-fuzz"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS="$flags" \
     -DQUILTERY_FUZZ=ON -DQUILTERY_BUILD_TESTS=OFF -DQUILTERY_BUILD_BENCHMARKS=OFF
+# The targets are listed once, in fuzz/CMakeLists.txt.
+if ((${#targets[@]} == 0)); then
+    IFS=';' read -r -a targets < "$build/fuzz-targets.txt"
+fi
 cmake --build "$build" --target "${targets[@]}"
 
 run() {

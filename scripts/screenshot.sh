@@ -8,11 +8,8 @@ source "$root/scripts/xvfb-helpers.sh"
 quiltery="$root/build/src/window/quiltery"
 [ -x "$quiltery" ] || { echo "build first: bash scripts/setup.sh run" >&2; exit 1; }
 
-if ! command -v import >/dev/null || ! dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q 'ok installed'; then
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends imagemagick
-fi
+source "$root/scripts/packages.sh"
+install_packages imagemagick
 
 work=$(mktemp -d)
 XVFB_PID=

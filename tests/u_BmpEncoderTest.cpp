@@ -1,7 +1,7 @@
 #include "u_BmpEncoder.h"
 #include "u_PngEncoder.h"
 
-#include "u_TestSupport.h"
+#include "u_TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "u_Errors.h"
 #include "u_Raster.h"
 
-#include "u_TestSupport.h"
+#include "u_SeedSets.h"
+#include "u_TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,58 +15,35 @@ constexpr std::int32_t Max32 = std::numeric_limits<std::int32_t>::max();
 
 struct TDrawing
 {
-    QByteArray pixels;
-    QString error;
+    QByteArray Pixels;
+    QString Error;
 };
 
-template <typename DrawFunction>
-TDrawing Render(DrawFunction draw, int w, int h, const TSeedList &seeds, bool euclidean, bool dots)
+TDrawing Render(TFillMethod method, int w, int h, const TSeedList &seeds, bool euclidean, bool dots)
 {
     QImage image;
     TDrawing result;
     try {
-        draw(image, w, h, seeds, euclidean, dots);
+        Draw(image, w, h, seeds, euclidean, dots, method);
     } catch (const EQuilteryError &error) {
-        result.error = error.message();
+        result.Error = error.Message();
     }
     if (!image.isNull())
-        result.pixels = QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+        result.Pixels = QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
     return result;
 }
 
 struct TCase
 {
-    std::string name;
-    int width;
-    int height;
-    TSeedList seeds;
+    std::string Name;
+    int Width;
+    int Height;
+    TSeedList Seeds;
 };
 
-void PrintTo(const TCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TCase &c, std::ostream *os) { *os << c.Name; }
 
 TColor ColorOf(std::size_t i) { return static_cast<TColor>((i * 2654435761u) & 0xFFFFFFu); }
-
-TSeedList RandomSeeds(std::uint32_t generatorSeed, std::size_t count, int w, int h, double factorSpread)
-{
-    std::mt19937 random(generatorSeed);
-    std::uniform_int_distribution<int> x(-w / 5, w + w / 5), y(-h / 5, h + h / 5);
-    std::uniform_real_distribution<double> factor(1.0 - factorSpread, 1.0 + factorSpread);
-    TSeedList seeds;
-    for (std::size_t i = 0; i < count; ++i)
-        seeds.emplace_back(TPoint{x(random), y(random)}, ColorOf(i), factor(random));
-    return seeds;
-}
-
-TSeedList Clustered(std::size_t count, int x0, int y0, int side, double spread)
-{
-    std::mt19937 random(static_cast<std::uint32_t>(count));
-    std::uniform_int_distribution<int> offset(0, side - 1);
-    std::uniform_real_distribution<double> factor(1.0 - spread, 1.0 + spread);
-    TSeedList seeds;
-    for (std::size_t i = 0; i < count; ++i)
-        seeds.emplace_back(TPoint{x0 + offset(random), y0 + offset(random)}, ColorOf(i), factor(random));
-    return seeds;
-}
 
 TSeedList Listed(std::initializer_list<std::tuple<std::int32_t, std::int32_t, double>> items)
 {
@@ -81,16 +59,16 @@ std::vector<TCase> Cases()
     for (const auto &[w, h] : {std::pair{37, 23}, {257, 129}, {64, 64}, {1, 1}, {3, 300}}) {
         for (const std::size_t n : {1u, 2u, 7u, 40u, 250u}) {
             cases.push_back({"random " + std::to_string(n) + " on " + std::to_string(w) + "x" + std::to_string(h), w, h,
-                             RandomSeeds(static_cast<std::uint32_t>(n * 7919 + static_cast<std::size_t>(w)), n, w, h, 0.5)});
+                             SpreadSeeds(static_cast<std::uint32_t>(n * 7919 + static_cast<std::size_t>(w)), n, w, h, 0.5)});
         }
     }
-    cases.push_back({"equal factors", 200, 150, RandomSeeds(5, 120, 200, 150, 0.0)});
-    cases.push_back({"clustered near-equal factors", 160, 120, Clustered(300, 70, 50, 16, 1e-9)});
-    cases.push_back({"clustered equal factors", 100, 100, Clustered(200, 10, 80, 6, 0.0)});
-    cases.push_back({"clustered outside", 120, 90, Clustered(150, -40, 30, 12, 1e-6)});
-    cases.push_back({"clustered factors a few ulps apart", 90, 70, Clustered(250, 30, 20, 5, 4e-16)});
-    cases.push_back({"clustered beyond 4096", 40, 30, Clustered(300, 5000, 10, 16, 1e-9)});
-    cases.push_back({"clustered beyond 2^24", 40, 30, Clustered(200, 10, 16777300, 8, 1e-12)});
+    cases.push_back({"equal factors", 200, 150, SpreadSeeds(5, 120, 200, 150, 0.0)});
+    cases.push_back({"clustered near-equal factors", 160, 120, PackedSeeds(300, 300, 70, 50, 16, 1e-9)});
+    cases.push_back({"clustered equal factors", 100, 100, PackedSeeds(200, 200, 10, 80, 6, 0.0)});
+    cases.push_back({"clustered outside", 120, 90, PackedSeeds(150, 150, -40, 30, 12, 1e-6)});
+    cases.push_back({"clustered factors a few ulps apart", 90, 70, PackedSeeds(250, 250, 30, 20, 5, 4e-16)});
+    cases.push_back({"clustered beyond 4096", 40, 30, PackedSeeds(300, 300, 5000, 10, 16, 1e-9)});
+    cases.push_back({"clustered beyond 2^24", 40, 30, PackedSeeds(200, 200, 10, 16777300, 8, 1e-12)});
     cases.push_back({"float-rounded squares decide", 8, 8, [] {
                          // From pixel (0, 0): A at dx -5000, dy -100 and B at dx -5001, dy 0
                          // have the same rounded sum 25010000, though B's true one is 1 more;
@@ -132,7 +110,7 @@ std::vector<TCase> Cases()
                              {Max32 - 3, Min32 + 2, 1.0}, {25, 20, 1e-9}})});
     cases.push_back({"wrapping seeds among near ones", 90, 60,
                      [] {
-                         TSeedList seeds = RandomSeeds(77, 60, 90, 60, 0.3);
+                         TSeedList seeds = SpreadSeeds(77, 60, 90, 60, 0.3);
                          seeds.insert(seeds.begin() + 10, TSeed(TPoint{Min32 + 40, Min32 + 30}, 0x123456, 1e-9));
                          seeds.emplace_back(TPoint{Min32, 5}, 0x654321, 1e-9);
                          return seeds;
@@ -146,24 +124,34 @@ class FastRasterTest : public testing::TestWithParam<std::tuple<TCase, bool, boo
 TEST_P(FastRasterTest, MatchesTheReferenceLoopBitForBit)
 {
     const auto &[c, euclidean, dots] = GetParam();
-    const TDrawing reference = Render(DrawReference, c.width, c.height, c.seeds, euclidean, dots);
-    const TDrawing fast = Render(Draw, c.width, c.height, c.seeds, euclidean, dots);
-    EXPECT_EQ(fast.error, reference.error);
-    ASSERT_EQ(fast.pixels.size(), reference.pixels.size());
-    if (fast.pixels != reference.pixels) {
-        for (qsizetype i = 0; i < fast.pixels.size(); i += 4) {
-            if (fast.pixels.mid(i, 4) != reference.pixels.mid(i, 4)) {
-                ADD_FAILURE() << "first difference at pixel " << (i / 4) % c.width << "," << (i / 4) / c.width;
+    const TDrawing reference = Render(TFillMethod::Reference, c.Width, c.Height, c.Seeds, euclidean, dots);
+    const TDrawing fast = Render(TFillMethod::Fastest, c.Width, c.Height, c.Seeds, euclidean, dots);
+    EXPECT_EQ(fast.Error, reference.Error);
+    ASSERT_EQ(fast.Pixels.size(), reference.Pixels.size());
+    if (fast.Pixels != reference.Pixels) {
+        for (qsizetype i = 0; i < fast.Pixels.size(); i += 4) {
+            if (fast.Pixels.mid(i, 4) != reference.Pixels.mid(i, 4)) {
+                ADD_FAILURE() << "first difference at pixel " << (i / 4) % c.Width << "," << (i / 4) / c.Width;
                 break;
             }
         }
     }
+    if (!reference.Error.isEmpty())
+        return;
+
+    // The owners themselves, and the picture painted from them.
+    const TWinnerRaster winners = FindWinners(c.Width, c.Height, c.Seeds, euclidean);
+    EXPECT_TRUE(winners.Winners == FindWinners(c.Width, c.Height, c.Seeds, euclidean, TFillMethod::Reference).Winners);
+    QImage painted;
+    PaintWinners(painted, winners, c.Seeds, dots);
+    EXPECT_EQ(painted.isNull() ? QByteArray() : QByteArray(reinterpret_cast<const char *>(painted.constBits()), painted.sizeInBytes()),
+              reference.Pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedSets, FastRasterTest,
                          testing::Combine(testing::ValuesIn(Cases()), testing::Bool(), testing::Bool()),
                          [](const testing::TestParamInfo<std::tuple<TCase, bool, bool>> &param) {
-                             std::string name = std::get<0>(param.param).name + (std::get<1>(param.param) ? " euclidean" : " manhattan")
+                             std::string name = std::get<0>(param.param).Name + (std::get<1>(param.param) ? " euclidean" : " manhattan")
                                                 + (std::get<2>(param.param) ? " dots" : "");
                              for (char &ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
@@ -173,23 +161,27 @@ INSTANTIATE_TEST_SUITE_P(SeedSets, FastRasterTest,
 
 TEST(FastRasterTest, NoPixelsIsNoErrorEitherWay)
 {
+    // An overflowing factor: either fill would fail on the first pixel.
     const TSeedList seeds = Listed({{0, 0, 1e308}});
-    for (const auto &[w, h] : {std::pair{0, 7}, {7, 0}}) {
-        EXPECT_TRUE(Render(Draw, w, h, seeds, true, true).error.isEmpty());
-        EXPECT_TRUE(Render(Draw, w, h, seeds, true, true).pixels.isEmpty());
+    for (const TFillMethod method : {TFillMethod::Fastest, TFillMethod::Reference}) {
+        for (const auto &[w, h] : {std::pair{0, 7}, {7, 0}}) {
+            const TDrawing drawing = Render(method, w, h, seeds, true, true);
+            EXPECT_TRUE(drawing.Error.isEmpty());
+            EXPECT_TRUE(drawing.Pixels.isEmpty());
+        }
     }
 }
 
 TEST(FastRasterTest, ReusesTheImageAndRepaintsEveryPixel)
 {
     QImage image;
-    Draw(image, 50, 40, RandomSeeds(1, 30, 50, 40, 0.2), true, true);
+    Draw(image, 50, 40, SpreadSeeds(1, 30, 50, 40, 0.2), true, true);
     const uchar *bits = image.constBits();
-    const TSeedList second = RandomSeeds(2, 30, 50, 40, 0.2);
+    const TSeedList second = SpreadSeeds(2, 30, 50, 40, 0.2);
     Draw(image, 50, 40, second, false, false);
     EXPECT_EQ(image.constBits(), bits);
     QImage reference;
-    DrawReference(reference, 50, 40, second, false, false);
+    Draw(reference, 50, 40, second, false, false, TFillMethod::Reference);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()),
               QByteArray(reinterpret_cast<const char *>(reference.constBits()), reference.sizeInBytes()));
 }

@@ -1,6 +1,6 @@
 #include "u_FieldSplit.h"
 
-#include "u_TestSupport.h"
+#include "u_TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 #include "u_FileAccess.h"
 #include "u_SourceText.h"
 
-#include "u_TestSupport.h"
+#include "u_ChildProcess.h"
+#include "u_TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,26 +22,17 @@ const QByteArray OldContent("the old picture");
 
 // Runs WriteFileReplacing in a child and returns the failure's message, or
 // "ok" when it succeeded.
-std::string WriteInChild(const QByteArray &bytes, bool unprivileged, long long fileSizeLimit = -1)
+std::string WriteInChild(const QByteArray &bytes, bool asNobody, long long fileSizeLimit = -1)
 {
-    const TChildResult result = RunInChild(
-        [&](std::string &report) {
-            try {
-                WriteFileReplacing(Name, bytes);
-                report = "ok";
-            } catch (const EQuilteryError &error) {
-                report = error.message().toStdString();
-            }
-            return 0;
-        },
-        unprivileged, fileSizeLimit);
-    EXPECT_EQ(result.status, 0);
-    return result.report;
+    TChildOptions options;
+    options.AsNobody = asNobody;
+    options.FileSizeLimit = fileSizeLimit;
+    return OutcomeInChild([&] { WriteFileReplacing(Name, bytes); }, options);
 }
 
 std::string CannotCreate(const TWorkingFolder &folder, int error)
 {
-    return (QStringLiteral("Cannot create file \"") + folder.file(Name) + QStringLiteral("\". ") + SystemErrorText(error)).toStdString();
+    return (QStringLiteral("Cannot create file \"") + folder.File(Name) + QStringLiteral("\". ") + SystemErrorText(error)).toStdString();
 }
 
 TEST(SystemErrorTextTest, DropsTrailingControlsBlanksAndFullStops)
@@ -52,36 +44,36 @@ TEST(SystemErrorTextTest, DropsTrailingControlsBlanksAndFullStops)
 TEST(WriteFileReplacingTest, ReplacesTheContentAndKeepsThePermissions)
 {
     TWorkingFolder folder;
-    WriteBytes(folder.file(Name), OldContent);
-    ::chmod(QFile::encodeName(folder.file(Name)).constData(), 0604);
+    WriteBytes(folder.File(Name), OldContent);
+    ::chmod(QFile::encodeName(folder.File(Name)).constData(), 0604);
     WriteFileReplacing(Name, QByteArray("new"));
-    EXPECT_EQ(ReadBytes(folder.file(Name)), QByteArray("new"));
+    EXPECT_EQ(ReadBytes(folder.File(Name)), QByteArray("new"));
     struct stat info{};
-    ASSERT_EQ(::stat(QFile::encodeName(folder.file(Name)).constData(), &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(folder.File(Name)).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
-    EXPECT_EQ(folder.entries(), QStringList{Name}) << "no temporary file is left";
+    EXPECT_EQ(folder.Entries(), QStringList{Name}) << "no temporary file is left";
 
     WriteFileReplacing(Name, QByteArray());
-    EXPECT_EQ(ReadBytes(folder.file(Name)), QByteArray()) << "an empty write still replaces";
+    EXPECT_EQ(ReadBytes(folder.File(Name)), QByteArray()) << "an empty write still replaces";
 }
 
 TEST(WriteFileReplacingTest, AReadOnlyFileCannotBeReplaced)
 {
     TWorkingFolder folder;
-    WriteBytes(folder.file(Name), OldContent);
-    QFile::setPermissions(folder.file(Name), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    WriteBytes(folder.File(Name), OldContent);
+    QFile::setPermissions(folder.File(Name), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     EXPECT_EQ(WriteInChild("new", true), CannotCreate(folder, EACCES));
-    EXPECT_EQ(ReadBytes(folder.file(Name)), OldContent);
-    EXPECT_EQ(folder.entries(), QStringList{Name});
+    EXPECT_EQ(ReadBytes(folder.File(Name)), OldContent);
+    EXPECT_EQ(folder.Entries(), QStringList{Name});
 }
 
 TEST(WriteFileReplacingTest, AFolderOfThatNameIsLeftAlone)
 {
     TWorkingFolder folder;
-    ASSERT_TRUE(QDir(folder.path()).mkdir(Name));
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(Name));
     EXPECT_EQ(WriteInChild("new", false), CannotCreate(folder, EISDIR));
-    EXPECT_TRUE(QFileInfo(folder.file(Name)).isDir());
-    EXPECT_EQ(folder.entries(), QStringList{Name});
+    EXPECT_TRUE(QFileInfo(folder.File(Name)).isDir());
+    EXPECT_EQ(folder.Entries(), QStringList{Name});
 }
 
 TEST(WriteFileReplacingTest, AFolderThatIsNotWritableIsReported)
@@ -91,14 +83,14 @@ TEST(WriteFileReplacingTest, AFolderThatIsNotWritableIsReported)
         // A file anyone may write, in a folder nobody may write: it is not
         // replaced in place either, so nothing is ever half written.
         if (fileExists) {
-            WriteBytes(folder.file(Name), OldContent);
-            QFile::setPermissions(folder.file(Name), QFile::Permissions(0x6666));
+            WriteBytes(folder.File(Name), OldContent);
+            QFile::setPermissions(folder.File(Name), QFile::Permissions(0x6666));
         }
-        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
         EXPECT_EQ(WriteInChild("new", true), CannotCreate(folder, EACCES)) << "file exists: " << fileExists;
-        EXPECT_EQ(folder.entries(), fileExists ? QStringList{Name} : QStringList());
+        EXPECT_EQ(folder.Entries(), fileExists ? QStringList{Name} : QStringList());
         if (fileExists) {
-            EXPECT_EQ(ReadBytes(folder.file(Name)), OldContent);
+            EXPECT_EQ(ReadBytes(folder.File(Name)), OldContent);
         }
     }
 }
@@ -106,69 +98,49 @@ TEST(WriteFileReplacingTest, AFolderThatIsNotWritableIsReported)
 TEST(WriteFileReplacingTest, AFullDiskLeavesTheOldFileAndNoTemporaryFile)
 {
     TWorkingFolder folder;
-    WriteBytes(folder.file(Name), OldContent);
+    WriteBytes(folder.File(Name), OldContent);
     const QByteArray big(100000, 'x');
     for (const long long limit : {0LL, 1LL, 4096LL, 99999LL}) {
         EXPECT_EQ(WriteInChild(big, false, limit), "Stream write error") << "limit " << limit;
-        EXPECT_EQ(ReadBytes(folder.file(Name)), OldContent);
-        EXPECT_EQ(folder.entries(), QStringList{Name});
+        EXPECT_EQ(ReadBytes(folder.File(Name)), OldContent);
+        EXPECT_EQ(folder.Entries(), QStringList{Name});
     }
     EXPECT_EQ(WriteInChild(big, false, 100000), "ok") << "a write that just fits succeeds";
-    EXPECT_EQ(ReadBytes(folder.file(Name)), big);
+    EXPECT_EQ(ReadBytes(folder.File(Name)), big);
 }
 
 TEST(WriteFileReplacingTest, AWorkingDirectoryThatIsGoneIsReported)
 {
     TWorkingFolder folder;
-    const QString gone = folder.file(QStringLiteral("gone"));
+    const QString gone = folder.File(QStringLiteral("gone"));
     ASSERT_TRUE(QDir().mkdir(gone));
-    const TChildResult result = RunInChild(
-        [&](std::string &report) {
-            if (::chdir(QFile::encodeName(gone).constData()) != 0 || ::rmdir(QFile::encodeName(gone).constData()) != 0)
-                return 1;
-            try {
-                WriteFileReplacing(Name, "new");
-                report = "ok";
-            } catch (const EQuilteryError &error) {
-                report = error.message().toStdString();
-            }
-            return 0;
-        },
-        false);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.report.rfind("Cannot create file \"", 0), 0u) << result.report;
+    const std::string outcome = OutcomeInChild([&] {
+        if (::chdir(QFile::encodeName(gone).constData()) != 0 || ::rmdir(QFile::encodeName(gone).constData()) != 0)
+            throw EQuilteryError(QStringLiteral("cannot remove the working directory"));
+        WriteFileReplacing(Name, "new");
+    });
+    EXPECT_EQ(outcome.rfind("Cannot create file \"", 0), 0u) << outcome;
     EXPECT_FALSE(QFileInfo::exists(gone));
 }
 
 TEST(ReadWholeFileTest, FailuresCarryTheFullPathAndTheSystemsReason)
 {
     TWorkingFolder folder;
-    const auto openError = [&](const QString &name) {
-        const TChildResult result = RunInChild(
-            [&](std::string &report) {
-                try {
-                    ReadWholeFile(name);
-                    report = "ok";
-                } catch (const EQuilteryError &error) {
-                    report = error.message().toStdString();
-                }
-                return 0;
-            },
-            true);
-        return result.report;
-    };
+    TChildOptions asNobody;
+    asNobody.AsNobody = true;
+    const auto openError = [&](const QString &name) { return OutcomeInChild([&] { ReadWholeFile(name); }, asNobody); };
     const auto expected = [&](const QString &name, int error) {
-        return (QStringLiteral("Cannot open file \"") + folder.file(name) + QStringLiteral("\". ") + SystemErrorText(error)).toStdString();
+        return (QStringLiteral("Cannot open file \"") + folder.File(name) + QStringLiteral("\". ") + SystemErrorText(error)).toStdString();
     };
 
     EXPECT_EQ(openError(QStringLiteral("source.txt")), expected(QStringLiteral("source.txt"), ENOENT));
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("folder")));
     EXPECT_EQ(openError(QStringLiteral("folder")), expected(QStringLiteral("folder"), EISDIR));
-    WriteBytes(folder.file(QStringLiteral("secret.txt")), "1,2");
-    QFile::setPermissions(folder.file(QStringLiteral("secret.txt")), QFile::WriteOwner);
+    WriteBytes(folder.File(QStringLiteral("secret.txt")), "1,2");
+    QFile::setPermissions(folder.File(QStringLiteral("secret.txt")), QFile::WriteOwner);
     EXPECT_EQ(openError(QStringLiteral("secret.txt")), expected(QStringLiteral("secret.txt"), EACCES));
 
-    WriteBytes(folder.file(QStringLiteral("ok.txt")), "1,2");
+    WriteBytes(folder.File(QStringLiteral("ok.txt")), "1,2");
     EXPECT_EQ(ReadWholeFile(QStringLiteral("ok.txt")), QByteArray("1,2"));
 }
 
@@ -176,21 +148,13 @@ TEST(WriteSourceFileTest, AFailedWriteKeepsTheOldSourceFile)
 {
     TWorkingFolder folder;
     const QString source = QStringLiteral("source.txt");
-    WriteBytes(folder.file(source), "50,50\r\n");
-    const TChildResult result = RunInChild(
-        [&](std::string &report) {
-            try {
-                WriteSourceFile(source, QString(50000, QChar(u'7')), std::nullopt);
-                report = "ok";
-            } catch (const EQuilteryError &error) {
-                report = error.message().toStdString();
-            }
-            return 0;
-        },
-        false, 1000);
-    EXPECT_EQ(result.report, "Stream write error");
-    EXPECT_EQ(ReadBytes(folder.file(source)), QByteArray("50,50\r\n"));
-    EXPECT_EQ(folder.entries(), QStringList{source});
+    WriteBytes(folder.File(source), "50,50\r\n");
+    TChildOptions smallDisk;
+    smallDisk.FileSizeLimit = 1000;
+    EXPECT_EQ(OutcomeInChild([&] { WriteSourceFile(source, QString(50000, QChar(u'7')), std::nullopt); }, smallDisk),
+              "Stream write error");
+    EXPECT_EQ(ReadBytes(folder.File(source)), QByteArray("50,50\r\n"));
+    EXPECT_EQ(folder.Entries(), QStringList{source});
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "u_SeedParser.h"
 #include "u_SourceText.h"
 
-#include "u_TestSupport.h"
+#include "u_TestFiles.h"
 
 #include <gtest/gtest.h>
 

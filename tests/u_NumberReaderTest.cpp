@@ -1,7 +1,7 @@
 #include "u_NumberReader.h"
 #include "u_PowersOfTen.h"
 
-#include "u_TestSupport.h"
+#include "u_TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "u_Errors.h"
 #include "u_Raster.h"
 
-#include "u_TestSupport.h"
+#include "u_TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST(DrawTest, OverflowStopsAtThePixelWithThePixelsBeforeItWritten)
         Draw(image, 4, 2, seeds, true, true);
         FAIL() << "no overflow";
     } catch (const EQuilteryError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Floating point overflow"));
+        EXPECT_EQ(error.Message(), QStringLiteral("Floating point overflow"));
     }
     EXPECT_EQ(PixelColor(image, 0, 0), Green) << "no mark is drawn after an overflow";
     EXPECT_EQ(PixelColor(image, 1, 0), Green);
@@ -141,6 +141,15 @@ TEST(DrawTest, NoPixelsIsNoError)
         EXPECT_NO_THROW(Draw(image, w, h, {TSeed({0, 0}, Red, 1e308)}, true, true));
         EXPECT_TRUE(image.isNull());
     }
+}
+
+TEST(DrawTest, WinnersTellApartSeedsOfTheSameColour)
+{
+    const TSeedList seeds{TSeed({0, 0}, Red, 1.0), TSeed({6, 0}, Red, 1.0), TSeed({3, 3}, Blue, 1.0)};
+    const TWinnerRaster winners = FindWinners(7, 1, seeds, true);
+    ASSERT_EQ(winners.Winners.size(), 7u);
+    EXPECT_EQ(winners.Winners, (std::vector<std::uint32_t>{0, 0, 0, 0, 1, 1, 1})) << "column 3 is a tie";
+    EXPECT_TRUE(FindWinners(0, 4, seeds, true).Winners.empty());
 }
 
 TEST(DrawTest, ReusesAnImageOfTheSameSize)

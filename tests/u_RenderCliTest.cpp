@@ -2,44 +2,15 @@
 #include "u_Raster.h"
 #include "u_SeedParser.h"
 
-#include "u_TestSupport.h"
-
-#include <QProcess>
+#include "u_ChildProcess.h"
+#include "u_TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace {
-
-struct TRun
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// With `unprivileged`, a root test runs the renderer as the user nobody
-// (root could write any file and read any file).
-TRun Render(const QStringList &arguments, const QByteArray &input = {}, bool unprivileged = false)
-{
-    QProcess process;
-    if (unprivileged && ::geteuid() == 0)
-        process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                             QStringLiteral("--clear-groups"), QStringLiteral(QUILTERY_RENDER_PATH)}
-                                                     + arguments);
-    else
-        process.start(QStringLiteral(QUILTERY_RENDER_PATH), arguments);
-    EXPECT_TRUE(process.waitForStarted(60000)) << process.errorString().toStdString();
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return TRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 QStringList Args(std::initializer_list<const char *> items)
 {
@@ -49,56 +20,126 @@ QStringList Args(std::initializer_list<const char *> items)
     return list;
 }
 
-TEST(RenderCliTest, ListsTheSeedsReadExactly)
+TChildResult Render(const QStringList &arguments, const QByteArray &input = {})
 {
-    const QByteArray text = "50,50,#FF8000\r\n10.5,20,#00FF00,2\r\n-10,110,#0000ff,-0\r\nbad\r\n"
-                            "1e9,50,#010203,1e308\r\n0,0,#000000,0.1\r\n1,1,,4.9406564584124654e-324\r\n";
-    const TRun run = Render(Args({"--list-seeds"}), text);
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QByteArray("255 311 #FF8000 1\n54 124 #00FF00 2\n-51 684 #0000FF -0\n"
-                                  "805032704 311 #010203 1e+308\n0 0 #000000 0.1\n5 6 #000000 5e-324\n"));
-    EXPECT_TRUE(run.err.isEmpty());
+    TChildOptions options;
+    options.Input = input;
+    return RunProgram(QStringLiteral(QUILTERY_RENDER_PATH), arguments, options);
 }
+
+// One run of the renderer in a folder that holds an old picture, a seed file,
+// a file nobody may read, a folder where a picture could go and a folder
+// nobody may write. "{folder}" in the expected texts stands for its path.
+struct TRunCase
+{
+    const char *Name;
+    QStringList Arguments;
+    QByteArray Input;
+    int Status;
+    QByteArray Out;
+    QByteArray Err;
+    bool AsNobody = false;
+    QByteArray Locale = "C";
+};
+
+void PrintTo(const TRunCase &c, std::ostream *os) { *os << c.Name; }
+
+const QByteArray OldPicture("an old picture");
+
+const TRunCase RunCases[] = {
+    {"seeds listed exactly", Args({"--list-seeds"}),
+     "50,50,#FF8000\r\n10.5,20,#00FF00,2\r\n-10,110,#0000ff,-0\r\nbad\r\n"
+     "1e9,50,#010203,1e308\r\n0,0,#000000,0.1\r\n1,1,,4.9406564584124654e-324\r\n",
+     0,
+     "255 311 #FF8000 1\n54 124 #00FF00 2\n-51 684 #0000FF -0\n"
+     "805032704 311 #010203 1e+308\n0 0 #000000 0.1\n5 6 #000000 5e-324\n",
+     ""},
+    {"a failing line lists the seeds before it", Args({"--list-seeds"}), "50,50,#000001\n1e20,50\n60,60,#000002\n", 1,
+     "255 311 #000001 1\n", "Invalid floating point operation.\n"},
+    {"no seed is nothing to list", Args({"--list-seeds"}), "a,b\n", 0, "", ""},
+    {"no seed is nothing to draw", {}, "a,b\n", 1, "", "No seed line could be read from standard input.\n"},
+    {"no seed in a file", Args({"empty.txt"}), {}, 1, "", "No seed line could be read from empty.txt.\n"},
+    {"overflow", {}, "0,0,#FF0000,1e308", 1, "", "Floating point overflow.\n"},
+    {"a position beyond any pixel", {}, "1e20,0", 1, "", "Invalid floating point operation.\n"},
+    {"invalid UTF-8", {}, "\xEF\xBB\xBF\xFF", 1, "",
+     "No mapping for the Unicode character exists in the target multi-byte code page.\n"},
+    {"a missing seed file", Args({"missing.txt"}), {}, 1, "",
+     "Cannot open file \"{folder}/missing.txt\". No such file or directory.\n"},
+    {"a folder as seed file", Args({"."}), {}, 1, "", "Cannot open file \"{folder}/.\". Is a directory.\n"},
+    {"an unreadable seed file", Args({"secret.txt"}), {}, 1, "",
+     "Cannot open file \"{folder}/secret.txt\". Permission denied.\n", true},
+    {"a folder as output", Args({"-o", "picture.bmp", "seeds.txt"}), {}, 1, "",
+     "Cannot create file \"{folder}/picture.bmp\". Is a directory.\n"},
+    {"an output folder nobody may write", Args({"-o", "closed/voronoi.bmp", "seeds.txt"}), {}, 1, "",
+     "Cannot create file \"{folder}/closed/voronoi.bmp\". Permission denied.\n", true},
+    {"a missing output folder", Args({"-o", "nowhere/voronoi.bmp", "seeds.txt"}), {}, 1, "",
+     "Cannot create file \"{folder}/nowhere/voronoi.bmp\". No such file or directory.\n"},
+    {"the comma as separator", Args({"--list-seeds", "--decimal-separator", ","}), "\"1,5\",20,#000000\n", 0,
+     "8 124 #000000 1\n", ""},
+    {"the full stop in the C locale", Args({"--list-seeds"}), "\"1,5\",20,#000000\n", 0, "", ""},
+    {"the locale's separator", Args({"--list-seeds"}), "\"1,5\",20,#000000\n", 0, "8 124 #000000 1\n", "", false,
+     "de_DE.UTF-8"},
+};
+
+class RenderRunTest : public testing::TestWithParam<TRunCase>
+{};
+
+TEST_P(RenderRunTest, SaysWhatHappenedAndLeavesTheFolderAloneOnFailure)
+{
+    const TRunCase &c = GetParam();
+    TWorkingFolder folder;
+    WriteBytes(folder.File(QStringLiteral("voronoi.bmp")), OldPicture);
+    WriteBytes(folder.File(QStringLiteral("seeds.txt")), "50,50,#FF0000");
+    WriteBytes(folder.File(QStringLiteral("empty.txt")), "a,b");
+    WriteBytes(folder.File(QStringLiteral("secret.txt")), "50,50");
+    QFile::setPermissions(folder.File(QStringLiteral("secret.txt")), QFile::WriteOwner);
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("picture.bmp")));
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(QStringLiteral("closed")));
+    QFile::setPermissions(folder.File(QStringLiteral("closed")),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const QStringList before = folder.Entries();
+
+    TChildOptions options;
+    options.Input = c.Input;
+    options.AsNobody = c.AsNobody;
+    options.Environment = {{"LC_ALL", c.Locale}};
+    const TChildResult run = RunProgram(QStringLiteral(QUILTERY_RENDER_PATH), c.Arguments, options);
+
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, QByteArray(c.Err).replace("{folder}", QFile::encodeName(folder.Path())));
+    EXPECT_EQ(folder.Entries(), before);
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), OldPicture);
+    EXPECT_TRUE(QDir(folder.File(QStringLiteral("closed"))).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RenderRunTest, testing::ValuesIn(RunCases),
+                         [](const testing::TestParamInfo<TRunCase> &param) {
+                             std::string name = param.param.Name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(RenderCliTest, RandomColoursFollowTheGivenGeneratorState)
 {
-    const TRun run = Render(Args({"--list-seeds", "--random-seed", "4294967295", "--size", "100x200"}),
-                            "50,50\r\n25,75\r\n");
+    const TChildResult run = Render(Args({"--list-seeds", "--random-seed", "4294967295", "--size", "100x200"}),
+                                    "50,50\r\n25,75\r\n");
     TRandomGenerator generator(4294967295u);
     const auto hex = [](TColor c) {
         return QByteArray::number(RedByte(c) << 16 | GreenByte(c) << 8 | BlueByte(c), 16).rightJustified(6, '0').toUpper();
     };
     const QByteArray first = hex(generator.NextColor());
     const QByteArray second = hex(generator.NextColor());
-    EXPECT_EQ(run.out, "50 100 #" + first + " 1\n25 150 #" + second + " 1\n");
-}
-
-TEST(RenderCliTest, AFailingLineListsTheSeedsBeforeIt)
-{
-    const TRun run = Render(Args({"--list-seeds"}), "50,50,#000001\n1e20,50\n60,60,#000002\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, QByteArray("255 311 #000001 1\n"));
-    EXPECT_EQ(run.err, QByteArray("Invalid floating point operation.\n"));
-}
-
-TEST(RenderCliTest, NoSeedIsNothingToListButNothingToDraw)
-{
-    TWorkingFolder folder;
-    const TRun list = Render(Args({"--list-seeds"}), "a,b\n");
-    EXPECT_EQ(list.status, 0);
-    EXPECT_TRUE(list.out.isEmpty());
-
-    const TRun draw = Render({}, "a,b\n");
-    EXPECT_EQ(draw.status, 1);
-    EXPECT_EQ(draw.err.count('\n'), 1) << draw.err.toStdString();
-    EXPECT_TRUE(folder.entries().isEmpty());
+    EXPECT_EQ(run.Out, "50 100 #" + first + " 1\n25 150 #" + second + " 1\n");
 }
 
 TEST(RenderCliTest, DrawsTheSamePictureAsTheCore)
 {
     TWorkingFolder folder;
     const QString text = QStringLiteral("20,30,#112233\r\n70,60,#445566,1.5\r\n50,90,#778899,0.75\r\n");
-    WriteBytes(folder.file(QStringLiteral("seeds.txt")), "\xEF\xBB\xBF" + text.toUtf8());
+    WriteBytes(folder.File(QStringLiteral("seeds.txt")), "\xEF\xBB\xBF" + text.toUtf8());
 
     TSeedList seeds;
     TRandomGenerator generator(7);
@@ -107,95 +148,34 @@ TEST(RenderCliTest, DrawsTheSamePictureAsTheCore)
     Draw(image, 41, 33, seeds, false, true);
     const QByteArray expected = EncodeBmp(image);
 
-    const TRun file = Render(Args({"--size", "41x33", "--metric", "manhattan", "--dots", "seeds.txt"}));
-    EXPECT_EQ(file.status, 0) << file.err.toStdString();
-    EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("voronoi.bmp"))), expected);
+    const TChildResult file = Render(Args({"--size", "41x33", "--metric", "manhattan", "--dots", "seeds.txt"}));
+    EXPECT_EQ(file.Status, 0) << file.Err.toStdString();
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), expected);
 
-    const TRun toStdout = Render(Args({"--size=41x33", "--metric=manhattan", "--dots", "-o", "-", "seeds.txt"}));
-    EXPECT_EQ(toStdout.out, expected);
+    const TChildResult toStdout = Render(Args({"--size=41x33", "--metric=manhattan", "--dots", "-o", "-", "seeds.txt"}));
+    EXPECT_EQ(toStdout.Out, expected);
 
-    const TRun png = Render(Args({"--size", "41x33", "--metric", "manhattan", "--dots", "-o", "Out.PNG", "seeds.txt"}));
-    EXPECT_EQ(png.status, 0);
+    const TChildResult png = Render(Args({"--size", "41x33", "--metric", "manhattan", "--dots", "-o", "Out.PNG", "seeds.txt"}));
+    EXPECT_EQ(png.Status, 0);
     QImage decoded;
-    ASSERT_TRUE(decoded.load(folder.file(QStringLiteral("Out.PNG")), "PNG"));
+    ASSERT_TRUE(decoded.load(folder.File(QStringLiteral("Out.PNG")), "PNG"));
     EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), image);
 }
 
 TEST(RenderCliTest, ZeroSizeWritesAnEmptyFile)
 {
     TWorkingFolder folder;
-    EXPECT_EQ(Render(Args({"--size", "0x5"}), "50,50").status, 0);
-    EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("voronoi.bmp"))), QByteArray());
-}
-
-TEST(RenderCliTest, FailuresWriteNoFile)
-{
-    TWorkingFolder folder;
-    WriteBytes(folder.file(QStringLiteral("voronoi.bmp")), "old");
-    const TRun overflow = Render({}, "0,0,#FF0000,1e308");
-    EXPECT_EQ(overflow.status, 1);
-    EXPECT_EQ(overflow.err, QByteArray("Floating point overflow.\n"));
-    const TRun invalid = Render({}, "1e20,0");
-    EXPECT_EQ(invalid.status, 1);
-    EXPECT_EQ(invalid.err, QByteArray("Invalid floating point operation.\n"));
-    EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("voronoi.bmp"))), QByteArray("old"));
-
-    const TRun missing = Render(Args({"missing.txt"}));
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Cannot open file \"" + folder.file(QStringLiteral("missing.txt")).toUtf8()
-                               + "\". No such file or directory.\n");
-
-    const TRun badUtf8 = Render({}, "\xEF\xBB\xBF\xFF");
-    EXPECT_EQ(badUtf8.status, 1);
-    EXPECT_EQ(badUtf8.err, QByteArray("No mapping for the Unicode character exists in the target multi-byte code page.\n"));
-    EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("voronoi.bmp")});
-}
-
-TEST(RenderCliTest, FileTroubleIsReportedAndWritesNothing)
-{
-    TWorkingFolder folder;
-    const auto cannot = [&](const char *what, const QString &name, const char *reason) {
-        return QByteArray(what) + " file \"" + folder.file(name).toUtf8() + "\". " + reason + ".\n";
-    };
-    WriteBytes(folder.file(QStringLiteral("seeds.txt")), "50,50,#FF0000");
-
-    const TRun folderAsSeeds = Render(Args({"."}));
-    EXPECT_EQ(folderAsSeeds.status, 1);
-    EXPECT_EQ(folderAsSeeds.err, "Cannot open file \"" + folder.path().toUtf8() + "/.\". Is a directory.\n");
-
-    WriteBytes(folder.file(QStringLiteral("secret.txt")), "50,50");
-    QFile::setPermissions(folder.file(QStringLiteral("secret.txt")), QFile::WriteOwner);
-    const TRun unreadable = Render(Args({"secret.txt"}), {}, true);
-    EXPECT_EQ(unreadable.status, 1);
-    EXPECT_EQ(unreadable.err, cannot("Cannot open", QStringLiteral("secret.txt"), "Permission denied"));
-
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("picture.bmp")));
-    const TRun outputIsAFolder = Render(Args({"-o", "picture.bmp", "seeds.txt"}));
-    EXPECT_EQ(outputIsAFolder.status, 1);
-    EXPECT_EQ(outputIsAFolder.err, cannot("Cannot create", QStringLiteral("picture.bmp"), "Is a directory"));
-
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("closed")));
-    QFile::setPermissions(folder.file(QStringLiteral("closed")), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    const TRun closedFolder = Render(Args({"-o", "closed/voronoi.bmp", "seeds.txt"}), {}, true);
-    EXPECT_EQ(closedFolder.status, 1);
-    EXPECT_EQ(closedFolder.err, cannot("Cannot create", QStringLiteral("closed/voronoi.bmp"), "Permission denied"));
-    EXPECT_TRUE(QDir(folder.file(QStringLiteral("closed"))).isEmpty());
-
-    const TRun missingFolder = Render(Args({"-o", "nowhere/voronoi.bmp", "seeds.txt"}));
-    EXPECT_EQ(missingFolder.status, 1);
-    EXPECT_EQ(missingFolder.err, cannot("Cannot create", QStringLiteral("nowhere/voronoi.bmp"), "No such file or directory"));
-
-    EXPECT_EQ(folder.entries(), (QStringList{QStringLiteral("closed"), QStringLiteral("picture.bmp"),
-                                             QStringLiteral("secret.txt"), QStringLiteral("seeds.txt")}));
+    EXPECT_EQ(Render(Args({"--size", "0x5"}), "50,50").Status, 0);
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), QByteArray());
 }
 
 TEST(RenderCliTest, SmallAndLongSizes)
 {
     TWorkingFolder folder;
     for (const auto &[size, bytes] : {std::pair{"1x1", 58}, {"65535x1", 54 + 4 * 65535}, {"1x65535", 54 + 4 * 65535}}) {
-        const TRun run = Render(Args({"--size", size, "-o", "-"}), "50,50,#FF0000\r\n0,0,#00FF00,0.5");
-        EXPECT_EQ(run.status, 0) << size;
-        EXPECT_EQ(run.out.size(), bytes) << size;
+        const TChildResult run = Render(Args({"--size", size, "-o", "-"}), "50,50,#FF0000\r\n0,0,#00FF00,0.5");
+        EXPECT_EQ(run.Status, 0) << size;
+        EXPECT_EQ(run.Out.size(), bytes) << size;
     }
 }
 
@@ -206,39 +186,31 @@ TEST(RenderCliTest, AnImageThatCannotBeAllocatedIsAnError)
 #endif
     TWorkingFolder folder;
     // 16384 x 16384 is within the limits, but not within 400 MB of address space.
-    QProcess shell;
-    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000; exec \"$0\" --size 16384x16384"),
-                                         QStringLiteral(QUILTERY_RENDER_PATH)});
-    shell.write("50,50,#FF0000");
-    shell.closeWriteChannel();
-    ASSERT_TRUE(shell.waitForFinished(60000));
-    EXPECT_EQ(shell.exitCode(), 1);
-    EXPECT_EQ(shell.readAllStandardError(), QByteArray("Out of memory.\n"));
-    EXPECT_TRUE(folder.entries().isEmpty());
+    TChildOptions options;
+    options.Input = "50,50,#FF0000";
+    const TChildResult run = RunProgram(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000; exec \"$0\" --size 16384x16384"), QStringLiteral(QUILTERY_RENDER_PATH)},
+        options);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, QByteArray("Out of memory.\n"));
+    EXPECT_TRUE(folder.Entries().isEmpty());
 }
 
 TEST(RenderCliTest, AReaderThatGoesAwayIsAWriteError)
 {
     TWorkingFolder folder;
     // head takes one byte of the 16 MB picture and leaves.
-    QProcess shell;
-    shell.start(QStringLiteral("bash"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("\"$0\" --size 2000x2000 -o - 2> err.txt | head -c 1 > /dev/null; exit \"${PIPESTATUS[0]}\""),
-                 QStringLiteral(QUILTERY_RENDER_PATH)});
-    shell.write("50,50,#FF0000");
-    shell.closeWriteChannel();
-    ASSERT_TRUE(shell.waitForFinished(60000));
-    EXPECT_EQ(shell.exitCode(), 1) << "exit status 1, not death by SIGPIPE (141)";
-    EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("err.txt"))), QByteArray("Stream write error.\n"));
-}
-
-TEST(RenderCliTest, TheDecimalSeparatorIsAnOption)
-{
-    const TRun comma = Render(Args({"--list-seeds", "--decimal-separator", ","}), "\"1,5\",20,#000000\n");
-    EXPECT_EQ(comma.out, QByteArray("8 124 #000000 1\n"));
-    const TRun fullStop = Render(Args({"--list-seeds"}), "\"1,5\",20,#000000\n");
-    EXPECT_TRUE(fullStop.out.isEmpty());
+    TChildOptions options;
+    options.Input = "50,50,#FF0000";
+    const TChildResult run = RunProgram(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"),
+         QStringLiteral("\"$0\" --size 2000x2000 -o - 2> err.txt | head -c 1 > /dev/null; exit \"${PIPESTATUS[0]}\""),
+         QStringLiteral(QUILTERY_RENDER_PATH)},
+        options);
+    EXPECT_EQ(run.Status, 1) << "exit status 1, not death by SIGPIPE (141)";
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("err.txt"))), QByteArray("Stream write error.\n"));
 }
 
 TEST(RenderCliTest, BadUsageExitsWithTwoAndTheUsage)
@@ -247,15 +219,24 @@ TEST(RenderCliTest, BadUsageExitsWithTwoAndTheUsage)
          {Args({"--size", "10"}), Args({"--size", "70000x1"}), Args({"--size", "65535x65535"}), Args({"--size", "-1x5"}),
           Args({"--metric", "chebyshev"}), Args({"--random-seed", "4294967296"}), Args({"--random-seed", "-1"}),
           Args({"--decimal-separator", ",,"}), Args({"--decimal-separator", ""}), Args({"-o"}), Args({"--frobnicate"}),
-          Args({"a.txt", "b.txt"}), Args({"--dots=yes"})}) {
-        const TRun run = Render(arguments);
-        EXPECT_EQ(run.status, 2) << arguments.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.contains("usage: quiltery-render")) << run.err.toStdString();
-        EXPECT_TRUE(run.out.isEmpty());
+          Args({"a.txt", "b.txt"}), Args({"--dots=yes"}), Args({"-o=x.bmp"})}) {
+        const TChildResult run = Render(arguments);
+        EXPECT_EQ(run.Status, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.Err.contains("usage: quiltery-render")) << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.isEmpty());
     }
-    const TRun help = Render(Args({"--help"}));
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.startsWith("usage: quiltery-render [--size WxH]"));
+    const TChildResult help = Render(Args({"--help"}));
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_TRUE(help.Out.startsWith("usage: quiltery-render [--size WxH]"));
+}
+
+TEST(RenderCliTest, OptionsEndAtTheDoubleDash)
+{
+    TWorkingFolder folder;
+    WriteBytes(folder.File(QStringLiteral("--dots")), "50,50,#123456");
+    const TChildResult run = Render(Args({"--list-seeds", "--", "--dots"}));
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QByteArray("255 311 #123456 1\n"));
 }
 
 } // namespace

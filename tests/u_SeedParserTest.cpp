@@ -2,7 +2,7 @@
 #include "u_PercentToPixel.h"
 #include "u_SeedParser.h"
 
-#include "u_TestSupport.h"
+#include "u_TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST_P(ReadSeedsTest, TurnsLinesIntoSeeds)
         ReadSeeds(QString::fromUtf16(c.text), TDrawingArea{c.width, 622}, QChar(c.separator), generator, seeds);
     } catch (const EQuilteryError &error) {
         failed = true;
-        EXPECT_EQ(error.message(), QStringLiteral("Invalid floating point operation"));
+        EXPECT_EQ(error.Message(), QStringLiteral("Invalid floating point operation"));
     }
     EXPECT_EQ(failed, c.fails);
     ASSERT_EQ(seeds.size(), c.seeds.size());

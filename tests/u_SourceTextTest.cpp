@@ -2,7 +2,7 @@
 #include "u_Errors.h"
 #include "u_SourceText.h"
 
-#include "u_TestSupport.h"
+#include "u_TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST(SourceTextTest, InvalidUtf8FailsButTheEncodingIsRemembered)
             DecodeSourceText(bytes, encoding);
             ADD_FAILURE() << "decoded " << bytes.toHex().toStdString();
         } catch (const EQuilteryError &error) {
-            EXPECT_EQ(error.message(),
+            EXPECT_EQ(error.Message(),
                       QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page"));
         }
         EXPECT_EQ(encoding, TTextEncoding::Utf8);
@@ -135,12 +135,12 @@ TEST(SourceTextTest, ALoneSurrogateIsNeverWrittenAsUtf8)
 TEST(SourceFileTest, ReadsAndWritesThroughTheFileSystem)
 {
     TWorkingFolder folder;
-    WriteBytes(folder.file(QStringLiteral("source.txt")), Hex("FEFF00310032"));
+    WriteBytes(folder.File(QStringLiteral("source.txt")), Hex("FEFF00310032"));
     std::optional<TTextEncoding> encoding;
     const QString text = ReadSourceFile(QStringLiteral("source.txt"), encoding);
     EXPECT_EQ(text, QStringLiteral("12"));
     WriteSourceFile(QStringLiteral("source.txt"), text + QStringLiteral("\r\n"), encoding);
-    EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("source.txt"))), Hex("FEFF00310032000D000A"));
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("source.txt"))), Hex("FEFF00310032000D000A"));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 // Prints the failure's message and exits 1 on failure.
 
 #include "u_ErrorText.h"
-#include "u_Errors.h"
 #include "u_FileAccess.h"
 #include "u_SourceText.h"
 
@@ -31,8 +30,8 @@ int main(int argc, char *argv[])
     try {
         const QString text = QString::fromUtf8(ReadAllFromDescriptor(STDIN_FILENO, QStringLiteral("standard input")));
         WriteSourceFile(QFile::decodeName(argv[1]), text, encoding);
-    } catch (const EQuilteryError &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(ErrorDisplayText(error.message())));
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", qPrintable(ErrorDisplayText(CurrentErrorMessage())));
         return 1;
     }
     return 0;

@@ -3,9 +3,8 @@
 // fails fsync. After every failure the old file must be byte-identical, no
 // temporary file may be left, and the message is "Stream write error".
 
-#include "u_TestSupport.h"
-
-#include <QProcess>
+#include "u_ChildProcess.h"
+#include "u_TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,43 +12,32 @@ namespace {
 
 struct TFailure
 {
-    long long after;
-    const char *errnoName;
-    bool zero;
-    bool fsync;
+    long long After;
+    const char *ErrnoName;
+    bool Zero;
+    bool Fsync;
 };
 
 void PrintTo(const TFailure &f, std::ostream *os)
 {
-    *os << "after " << f.after << " bytes, " << f.errnoName << (f.zero ? ", then writes of 0" : "")
-        << (f.fsync ? ", failing fsync" : "");
+    *os << "after " << f.After << " bytes, " << f.ErrnoName << (f.Zero ? ", then writes of 0" : "")
+        << (f.Fsync ? ", failing fsync" : "");
 }
 
-struct TRun
+TChildResult RunWithFailure(const QString &program, const QStringList &arguments, const TFailure &failure,
+                            const QByteArray &input = {})
 {
-    int status = -1;
-    QByteArray err;
-};
-
-TRun RunWithFailure(const QString &program, const QStringList &arguments, const TFailure &failure,
-                    const QByteArray &input = {})
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUILTERY_WRITE_FAIL_SHIM));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
-    environment.insert(QStringLiteral("QUILTERY_FAIL_AFTER"), QString::number(failure.after));
-    environment.insert(QStringLiteral("QUILTERY_FAIL_ERRNO"), QString::fromLatin1(failure.errnoName));
-    if (failure.zero)
-        environment.insert(QStringLiteral("QUILTERY_FAIL_ZERO"), QStringLiteral("1"));
-    if (failure.fsync)
-        environment.insert(QStringLiteral("QUILTERY_FAIL_FSYNC"), QStringLiteral("1"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return TRun{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError()};
+    TChildOptions options;
+    options.Input = input;
+    options.Environment = {{"LD_PRELOAD", QUILTERY_WRITE_FAIL_SHIM},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                           {"QUILTERY_FAIL_AFTER", QByteArray::number(failure.After)},
+                           {"QUILTERY_FAIL_ERRNO", failure.ErrnoName}};
+    if (failure.Zero)
+        options.Environment.emplace_back("QUILTERY_FAIL_ZERO", "1");
+    if (failure.Fsync)
+        options.Environment.emplace_back("QUILTERY_FAIL_FSYNC", "1");
+    return RunProgram(program, arguments, options);
 }
 
 const long long BmpSize = 54 + 4LL * 510 * 622;
@@ -61,13 +49,13 @@ TEST_P(PictureWriteFailureTest, LeavesTheOldPictureAndNoTemporaryFile)
 {
     TWorkingFolder folder;
     const QByteArray old("an older picture");
-    WriteBytes(folder.file(QStringLiteral("voronoi.bmp")), old);
-    const TRun run = RunWithFailure(QStringLiteral(QUILTERY_RENDER_PATH), {QStringLiteral("--random-seed"), QStringLiteral("1")},
+    WriteBytes(folder.File(QStringLiteral("voronoi.bmp")), old);
+    const TChildResult run = RunWithFailure(QStringLiteral(QUILTERY_RENDER_PATH), {QStringLiteral("--random-seed"), QStringLiteral("1")},
                                     GetParam(), "50,50\r\n20,30,#102030,2\r\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, QByteArray("Stream write error.\n"));
-    EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("voronoi.bmp"))), old);
-    EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("voronoi.bmp")});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, QByteArray("Stream write error.\n"));
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), old);
+    EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("voronoi.bmp")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, PictureWriteFailureTest,
@@ -81,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Failures, PictureWriteFailureTest,
 TEST(PictureWriteFailureTest, AWriteThatJustFitsSucceeds)
 {
     TWorkingFolder folder;
-    const TRun run = RunWithFailure(QStringLiteral(QUILTERY_RENDER_PATH), {}, TFailure{BmpSize, "ENOSPC", false, false},
+    const TChildResult run = RunWithFailure(QStringLiteral(QUILTERY_RENDER_PATH), {}, TFailure{BmpSize, "ENOSPC", false, false},
                                     "50,50,#FF0000");
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("voronoi.bmp"))).size(), BmpSize);
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))).size(), BmpSize);
 }
 
 class SourceWriteFailureTest : public testing::TestWithParam<TFailure>
@@ -94,17 +82,17 @@ TEST_P(SourceWriteFailureTest, LeavesTheOldSeedTextAndNoTemporaryFile)
 {
     TWorkingFolder folder;
     const QByteArray old("\xFF\xFE" "5\0" "0\0" ",\0" "5\0" "0\0", 12);
-    WriteBytes(folder.file(QStringLiteral("source.txt")), old);
+    WriteBytes(folder.File(QStringLiteral("source.txt")), old);
     QByteArray text;
     for (int i = 0; i < 3000; ++i)
         text += "12.5,40,#A0B0C0,1.25\r\n";
     for (const char *encoding : {"legacy", "utf8", "utf16le", "utf16be"}) {
-        const TRun run = RunWithFailure(QStringLiteral(QUILTERY_SOURCE_WRITE_TOOL),
+        const TChildResult run = RunWithFailure(QStringLiteral(QUILTERY_SOURCE_WRITE_TOOL),
                                         {QStringLiteral("source.txt"), QString::fromLatin1(encoding)}, GetParam(), text);
-        EXPECT_EQ(run.status, 1) << encoding;
-        EXPECT_EQ(run.err, QByteArray("Stream write error.\n")) << encoding;
-        EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("source.txt"))), old) << encoding;
-        EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("source.txt")}) << encoding;
+        EXPECT_EQ(run.Status, 1) << encoding;
+        EXPECT_EQ(run.Err, QByteArray("Stream write error.\n")) << encoding;
+        EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("source.txt"))), old) << encoding;
+        EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("source.txt")}) << encoding;
     }
 }
 

@@ -1,13 +1,19 @@
 #include "u_frmMain.h"
 
 #include "u_BmpEncoder.h"
+#include "u_ChildProcess.h"
 #include "u_DacOverride.h"
 #include "u_ErrorDisplay.h"
 #include "u_SourceText.h"
 
+#include <QActionGroup>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +44,47 @@ void PutFile(const QString &name, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// The window's controls, found by their names in the design.
+struct TControls
+{
+    QWidget *imgMain, *pnlRight, *pnlRightBottom;
+    QPlainTextEdit *memSource;
+    QGroupBox *rgoDistance;
+    QRadioButton *rgoDistanceEuclidean, *rgoDistanceManhattan;
+    QCheckBox *chkDots;
+    QPushButton *btnDraw, *Button1, *btnClose;
+    QActionGroup *aclMain;
+    QAction *actDraw, *actSave, *actClose;
+};
+
+template <typename T>
+T *Named(const QWidget &form, const char *name)
+{
+    T *control = form.findChild<T *>(QString::fromLatin1(name));
+    if (!control)
+        qFatal("the window has no %s", name);
+    return control;
+}
+
+TControls ControlsOf(const QWidget &form)
+{
+    return {Named<QWidget>(form, "imgMain"),
+            Named<QWidget>(form, "pnlRight"),
+            Named<QWidget>(form, "pnlRightBottom"),
+            Named<QPlainTextEdit>(form, "memSource"),
+            Named<QGroupBox>(form, "rgoDistance"),
+            Named<QRadioButton>(form, "rgoDistanceEuclidean"),
+            Named<QRadioButton>(form, "rgoDistanceManhattan"),
+            Named<QCheckBox>(form, "chkDots"),
+            Named<QPushButton>(form, "btnDraw"),
+            Named<QPushButton>(form, "Button1"),
+            Named<QPushButton>(form, "btnClose"),
+            Named<QActionGroup>(form, "aclMain"),
+            Named<QAction>(form, "actDraw"),
+            Named<QAction>(form, "actSave"),
+            Named<QAction>(form, "actClose")};
+}
+
 } // namespace
 
 // The window under the offscreen platform, in a fresh working folder per test.
@@ -56,7 +103,7 @@ private:
     {
         auto form = std::make_unique<TfrmMain>();
         if (!text.isNull())
-            form->ui.memSource->setPlainText(text);
+            ControlsOf(*form).memSource->setPlainText(text);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("window not exposed");
@@ -92,22 +139,23 @@ private slots:
     void designHasEveryControl()
     {
         TfrmMain form;
+        const TControls ui = ControlsOf(form);
         QCOMPARE(form.windowTitle(), QStringLiteral("Quiltery Ver. 1.0"));
         QCOMPARE(form.size(), QSize(646, 622));
-        QCOMPARE(form.ui.rgoDistance->title(), QStringLiteral("Distance"));
-        QVERIFY(form.ui.rgoDistanceEuclidean->isChecked());
-        QCOMPARE(form.ui.rgoDistanceManhattan->text(), QStringLiteral("Manhattan"));
-        QCOMPARE(form.ui.chkDots->text(), QStringLiteral("Show dots"));
-        QVERIFY(!form.ui.chkDots->isChecked());
-        QCOMPARE(form.ui.btnDraw->text(), QStringLiteral("Draw"));
-        QCOMPARE(form.ui.Button1->text(), QStringLiteral("Save"));
-        QCOMPARE(form.ui.btnClose->text(), QStringLiteral("Close"));
-        QCOMPARE(form.ui.aclMain->actions(), (QList<QAction *>{form.ui.actDraw, form.ui.actSave, form.ui.actClose}));
-        QCOMPARE(form.ui.rgoDistance->geometry(), QRect(5, 4, 124, 69));
-        QCOMPARE(form.ui.chkDots->geometry(), QRect(8, 80, 97, 17));
-        QCOMPARE(form.ui.Button1->geometry(), QRect(5, 131, 124, 25));
-        QVERIFY(form.ui.memSource->toPlainText().isEmpty());
-        QVERIFY(form.ui.imgMain->image().isNull());
+        QCOMPARE(ui.rgoDistance->title(), QStringLiteral("Distance"));
+        QVERIFY(ui.rgoDistanceEuclidean->isChecked());
+        QCOMPARE(ui.rgoDistanceManhattan->text(), QStringLiteral("Manhattan"));
+        QCOMPARE(ui.chkDots->text(), QStringLiteral("Show dots"));
+        QVERIFY(!ui.chkDots->isChecked());
+        QCOMPARE(ui.btnDraw->text(), QStringLiteral("Draw"));
+        QCOMPARE(ui.Button1->text(), QStringLiteral("Save"));
+        QCOMPARE(ui.btnClose->text(), QStringLiteral("Close"));
+        QCOMPARE(ui.aclMain->actions(), (QList<QAction *>{ui.actDraw, ui.actSave, ui.actClose}));
+        QCOMPARE(ui.rgoDistance->geometry(), QRect(5, 4, 124, 69));
+        QCOMPARE(ui.chkDots->geometry(), QRect(8, 80, 97, 17));
+        QCOMPARE(ui.Button1->geometry(), QRect(5, 131, 124, 25));
+        QVERIFY(ui.memSource->toPlainText().isEmpty());
+        QVERIFY(form.Picture().isNull());
         QVERIFY(form.Seeds().empty());
         QCOMPARE(form.DecimalSeparator(), QChar(u'.')); // LC_ALL=C
     }
@@ -133,13 +181,14 @@ private slots:
     {
         QFETCH(QSize, size);
         auto form = ShownWindow();
+        const TControls ui = ControlsOf(*form);
         form->resize(size);
         QTRY_COMPARE(form->size(), size);
-        QTEST(form->ui.pnlRight->geometry(), "panel");
-        QTEST(form->ui.imgMain->geometry(), "image");
-        QTEST(form->ui.memSource->geometry(), "editor");
-        QTEST(form->ui.pnlRightBottom->geometry(), "bottom");
-        QCOMPARE(form->ui.btnClose->geometry(), QRect(5, 162, 124, 25));
+        QTEST(ui.pnlRight->geometry(), "panel");
+        QTEST(ui.imgMain->geometry(), "image");
+        QTEST(ui.memSource->geometry(), "editor");
+        QTEST(ui.pnlRightBottom->geometry(), "bottom");
+        QCOMPARE(ui.btnClose->geometry(), QRect(5, 162, 124, 25));
     }
 
     void keys_data()
@@ -195,13 +244,14 @@ private slots:
         QFETCH(QString, effect);
 
         auto form = ShownWindow(QStringLiteral("50,50,#FF0000"));
+        const TControls ui = ControlsOf(*form);
         QWidget *target = Control(*form, focus);
         QVERIFY(target);
         target->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), target);
-        QSignalSpy draws(form->ui.actDraw, &QAction::triggered);
-        QSignalSpy saves(form->ui.actSave, &QAction::triggered);
-        QSignalSpy closes(form->ui.actClose, &QAction::triggered);
+        QSignalSpy draws(ui.actDraw, &QAction::triggered);
+        QSignalSpy saves(ui.actSave, &QAction::triggered);
+        QSignalSpy closes(ui.actClose, &QAction::triggered);
         const QString textBefore = form->EditorText();
 
         QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
@@ -211,7 +261,7 @@ private slots:
         QCOMPARE(closes.count(), effect == u"close" ? 1 : 0);
         QCOMPARE(form->isVisible(), effect != u"close");
         QCOMPARE(form->EditorText(), effect == u"line break" ? QStringLiteral("\r\n") + textBefore : textBefore);
-        QCOMPARE(form->ui.imgMain->image().isNull(), effect != u"draw");
+        QCOMPARE(form->Picture().isNull(), effect != u"draw");
         QCOMPARE(FMessages.size(), effect == u"save" ? 1 : 0);
         QVERIFY(FErrors.isEmpty());
     }
@@ -219,9 +269,10 @@ private slots:
     void spaceTogglesTheDots()
     {
         auto form = ShownWindow();
-        form->ui.chkDots->setFocus();
-        QTest::keyClick(form->ui.chkDots, Qt::Key_Space);
-        QVERIFY(form->ui.chkDots->isChecked());
+        const TControls ui = ControlsOf(*form);
+        ui.chkDots->setFocus();
+        QTest::keyClick(ui.chkDots, Qt::Key_Space);
+        QVERIFY(ui.chkDots->isChecked());
     }
 
     void tabCycle_data()
@@ -235,8 +286,9 @@ private slots:
     {
         QFETCH(bool, manhattan);
         auto form = ShownWindow();
-        form->ui.rgoDistanceManhattan->setChecked(manhattan);
-        QTRY_COMPARE(QApplication::focusWidget(), form->ui.memSource);
+        const TControls ui = ControlsOf(*form);
+        ui.rgoDistanceManhattan->setChecked(manhattan);
+        QTRY_COMPARE(QApplication::focusWidget(), ui.memSource);
         const QString radio = manhattan ? QStringLiteral("rgoDistanceManhattan") : QStringLiteral("rgoDistanceEuclidean");
         const QStringList forward{radio, QStringLiteral("chkDots"), QStringLiteral("btnDraw"), QStringLiteral("Button1"),
                                   QStringLiteral("btnClose"), QStringLiteral("memSource")};
@@ -249,14 +301,15 @@ private slots:
             QCOMPARE(QApplication::focusWidget()->objectName(), i >= 0 ? forward[i] : forward.last());
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-        QCOMPARE(QApplication::focusWidget(), form->ui.memSource);
+        QCOMPARE(QApplication::focusWidget(), ui.memSource);
         QVERIFY2(form->EditorText().isEmpty(), "Ctrl+Tab neither moves the focus nor types");
     }
 
     void arrowCycle()
     {
         auto form = ShownWindow();
-        form->ui.chkDots->setFocus();
+        const TControls ui = ControlsOf(*form);
+        ui.chkDots->setFocus();
         const QStringList right{QStringLiteral("btnDraw"), QStringLiteral("Button1"), QStringLiteral("btnClose"),
                                 QStringLiteral("rgoDistanceEuclidean")};
         for (const QString &expected : right) {
@@ -264,35 +317,36 @@ private slots:
             QCOMPARE(QApplication::focusWidget()->objectName(), expected);
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget(), form->ui.rgoDistanceManhattan);
-        QVERIFY(form->ui.rgoDistanceManhattan->isChecked());
+        QCOMPARE(QApplication::focusWidget(), ui.rgoDistanceManhattan);
+        QVERIFY(ui.rgoDistanceManhattan->isChecked());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-        QCOMPARE(QApplication::focusWidget(), form->ui.rgoDistanceEuclidean);
-        QVERIFY(form->ui.rgoDistanceEuclidean->isChecked());
-        form->ui.btnDraw->setFocus();
+        QCOMPARE(QApplication::focusWidget(), ui.rgoDistanceEuclidean);
+        QVERIFY(ui.rgoDistanceEuclidean->isChecked());
+        ui.btnDraw->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkDots"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-        QCOMPARE(QApplication::focusWidget(), form->ui.rgoDistanceEuclidean);
-        form->ui.rgoDistanceManhattan->setChecked(true);
-        form->ui.btnClose->setFocus();
+        QCOMPARE(QApplication::focusWidget(), ui.rgoDistanceEuclidean);
+        ui.rgoDistanceManhattan->setChecked(true);
+        ui.btnClose->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget(), form->ui.rgoDistanceManhattan);
+        QCOMPARE(QApplication::focusWidget(), ui.rgoDistanceManhattan);
     }
 
     void defaultButtonFollowsTheFocus()
     {
         auto form = ShownWindow();
+        const TControls ui = ControlsOf(*form);
         const auto defaults = [&] {
-            return QList<bool>{form->ui.btnDraw->isDefault(), form->ui.Button1->isDefault(), form->ui.btnClose->isDefault()};
+            return QList<bool>{ui.btnDraw->isDefault(), ui.Button1->isDefault(), ui.btnClose->isDefault()};
         };
-        QTRY_COMPARE(QApplication::focusWidget(), form->ui.memSource);
+        QTRY_COMPARE(QApplication::focusWidget(), ui.memSource);
         QCOMPARE(defaults(), (QList<bool>{false, false, false}));
-        form->ui.chkDots->setFocus();
+        ui.chkDots->setFocus();
         QTRY_COMPARE(defaults(), (QList<bool>{true, false, false}));
-        form->ui.Button1->setFocus();
+        ui.Button1->setFocus();
         QTRY_COMPARE(defaults(), (QList<bool>{false, true, false}));
-        form->ui.rgoDistanceEuclidean->setFocus();
+        ui.rgoDistanceEuclidean->setFocus();
         QTRY_COMPARE(defaults(), (QList<bool>{true, false, false}));
     }
 
@@ -300,29 +354,29 @@ private slots:
     {
         const QString text = QStringLiteral("20,30\r\n70,60,#445566,1.5\r\n50,90,,0.75\r\n5,5");
         auto form = ShownWindow(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        const TControls ui = ControlsOf(*form);
         QCOMPARE(form->EditorText(), text);
-        form->ui.rgoDistanceManhattan->setChecked(true);
-        form->ui.chkDots->setChecked(true);
+        ui.rgoDistanceManhattan->setChecked(true);
+        ui.chkDots->setChecked(true);
         form->Generator().SetState(12345);
-        form->ui.actDraw->trigger();
+        ui.actDraw->trigger();
         QVERIFY(FErrors.isEmpty());
-        const QImage &image = form->ui.imgMain->image();
-        QCOMPARE(image.size(), form->ui.imgMain->size());
+        const QImage &image = form->Picture();
+        QCOMPARE(image.size(), ui.imgMain->size());
 
         PutFile(QStringLiteral("seeds.txt"), text.toLatin1());
-        QProcess render;
-        render.start(QStringLiteral(QUILTERY_RENDER_PATH),
-                     {QStringLiteral("--size"), QStringLiteral("510x622"), QStringLiteral("--metric"),
-                      QStringLiteral("manhattan"), QStringLiteral("--dots"), QStringLiteral("--random-seed"),
-                      QStringLiteral("12345"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("seeds.txt")});
-        QVERIFY(render.waitForFinished(60000));
-        QCOMPARE(render.exitCode(), 0);
-        QVERIFY(render.readAllStandardOutput() == EncodeBmp(image));
+        const TChildResult render = RunProgram(
+            QStringLiteral(QUILTERY_RENDER_PATH),
+            {QStringLiteral("--size"), QStringLiteral("510x622"), QStringLiteral("--metric"), QStringLiteral("manhattan"),
+             QStringLiteral("--dots"), QStringLiteral("--random-seed"), QStringLiteral("12345"), QStringLiteral("-o"),
+             QStringLiteral("-"), QStringLiteral("seeds.txt")});
+        QCOMPARE(render.Status, 0);
+        QVERIFY(render.Out == EncodeBmp(image));
 
         // Shown top-left, one to one and opaque; the background beyond it after enlarging.
         form->resize(800, 700);
-        QTRY_COMPARE(form->ui.imgMain->width(), 664);
-        const QImage shown = form->ui.imgMain->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTRY_COMPARE(ui.imgMain->width(), 664);
+        const QImage shown = ui.imgMain->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(QColor(shown.pixel(100, 100)), QColor(image.pixel(100, 100)));
         QCOMPARE(qAlpha(shown.pixel(100, 100)), 255);
         QCOMPARE(QColor(shown.pixel(600, 650)), form->palette().color(QPalette::Button));
@@ -331,23 +385,24 @@ private slots:
 
         // A Draw that reads no seed leaves the picture as it was.
         const QImage before = image.copy();
-        form->ui.memSource->setPlainText(QStringLiteral("no seeds here"));
-        form->ui.actDraw->trigger();
-        QVERIFY(form->ui.imgMain->image() == before);
+        ui.memSource->setPlainText(QStringLiteral("no seeds here"));
+        ui.actDraw->trigger();
+        QVERIFY(form->Picture() == before);
     }
 
     void drawFailuresAreShownAndTheWindowGoesOn()
     {
         auto form = ShownWindow(QStringLiteral("50,50,#00FF00\n1e20,50"));
-        form->ui.actDraw->trigger();
+        const TControls ui = ControlsOf(*form);
+        ui.actDraw->trigger();
         QCOMPARE(FErrors.size(), 1);
         QCOMPARE(FErrors[0].text, QStringLiteral("Invalid floating point operation."));
         QCOMPARE(FErrors[0].caption, QStringLiteral("u_frmmaintest"));
-        QVERIFY(form->ui.imgMain->image().isNull());
+        QVERIFY(form->Picture().isNull());
         QCOMPARE(form->Seeds().size(), std::size_t{1});
 
-        form->ui.memSource->setPlainText(QStringLiteral("0,0,#00FF00,1e308"));
-        form->ui.actDraw->trigger();
+        ui.memSource->setPlainText(QStringLiteral("0,0,#00FF00,1e308"));
+        ui.actDraw->trigger();
         QCOMPARE(FErrors.size(), 2);
         QCOMPARE(FErrors[1].text, QStringLiteral("Floating point overflow."));
         QVERIFY(form->isVisible());
@@ -356,12 +411,13 @@ private slots:
     void saveWritesTheFileAndConfirms()
     {
         auto form = ShownWindow(QStringLiteral("50,50,#FF0000"));
-        form->ui.actSave->trigger();
+        const TControls ui = ControlsOf(*form);
+        ui.actSave->trigger();
         // no picture yet: an empty file
         QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), QByteArray());
-        form->ui.actDraw->trigger();
-        form->ui.actSave->trigger();
-        QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), EncodeBmp(form->ui.imgMain->image()));
+        ui.actDraw->trigger();
+        ui.actSave->trigger();
+        QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), EncodeBmp(form->Picture()));
         QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")).size(), 1268934);
         QCOMPARE(FMessages.size(), 2);
         QCOMPARE(FMessages[1].text, QStringLiteral("Saved as <voronoi.bmp>"));
@@ -369,7 +425,7 @@ private slots:
 
         QFile::remove(QStringLiteral("voronoi.bmp"));
         QVERIFY(QDir().mkdir(QStringLiteral("voronoi.bmp")));
-        form->ui.actSave->trigger();
+        ui.actSave->trigger();
         // no confirmation after a failure
         QCOMPARE(FMessages.size(), 2);
         QCOMPARE(FErrors.size(), 1);
@@ -398,8 +454,9 @@ private slots:
         QVERIFY(FileBytes(QStringLiteral("source.txt")).startsWith(mark));
         {
             TfrmMain form;
+            const TControls ui = ControlsOf(form);
             QCOMPARE(form.EditorText(), QStringLiteral("50,50,#FF0000\r\n20,20\u00A0\u00E9\r\n30,30"));
-            form.ui.memSource->appendPlainText(QStringLiteral("40,40"));
+            ui.memSource->appendPlainText(QStringLiteral("40,40"));
             form.hide();
             form.FormDestroy();
         }
@@ -434,20 +491,22 @@ private slots:
         QCOMPARE(FErrors.size(), 1);
         QCOMPARE(FErrors[0].text, QStringLiteral("Cannot open file \"%1/source.txt\". Permission denied.").arg(QDir::currentPath()));
         QVERIFY(form->EditorText().isEmpty());
-        form->ui.memSource->setPlainText(QStringLiteral("10,10,#0000FF"));
-        form->ui.actDraw->trigger();
-        QVERIFY2(!form->ui.imgMain->image().isNull(), "the window works");
+        const TControls ui = ControlsOf(*form);
+        ui.memSource->setPlainText(QStringLiteral("10,10,#0000FF"));
+        ui.actDraw->trigger();
+        QVERIFY2(!form->Picture().isNull(), "the window works");
     }
 
     void invalidUtf8IsReportedAndTypedTextIsWrittenAsUtf8()
     {
         PutFile(QStringLiteral("source.txt"), "\xEF\xBB\xBF" "50,50\xFF");
         TfrmMain form;
+        const TControls ui = ControlsOf(form);
         QCOMPARE(FErrors.size(), 1);
         QCOMPARE(FErrors[0].text,
                  QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page."));
         QVERIFY(form.EditorText().isEmpty());
-        form.ui.memSource->setPlainText(QStringLiteral("1,2"));
+        ui.memSource->setPlainText(QStringLiteral("1,2"));
         form.FormDestroy();
         QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("\xEF\xBB\xBF" "1,2"));
     }
@@ -484,7 +543,8 @@ private slots:
     {
         PutFile(QStringLiteral("source.txt"), "50,50\r\n");
         TfrmMain form;
-        form.ui.memSource->setPlainText(QString(5000, QChar(u'7')));
+        const TControls ui = ControlsOf(form);
+        ui.memSource->setPlainText(QString(5000, QChar(u'7')));
         {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit saved{};
@@ -505,8 +565,9 @@ private slots:
     void closingTakesOnePath()
     {
         auto form = ShownWindow();
-        QSignalSpy closes(form->ui.actClose, &QAction::triggered);
-        form->ui.btnClose->click();
+        const TControls ui = ControlsOf(*form);
+        QSignalSpy closes(ui.actClose, &QAction::triggered);
+        ui.btnClose->click();
         QCOMPARE(closes.count(), 1);
         QVERIFY(!form->isVisible());
     }

@@ -25,6 +25,11 @@ namespace {
     ThrowFileError("Cannot create", path, SystemErrorText(errorCode));
 }
 
+[[noreturn]] void ThrowStreamWriteError()
+{
+    throw EQuilteryError(QStringLiteral("Stream write error"));
+}
+
 } // namespace
 
 QByteArray ReadAllFromDescriptor(int fd, const QString &name)
@@ -125,7 +130,7 @@ void WriteFileReplacing(const QString &fileName, const QByteArray &bytes)
 
     const auto writeFailed = [&file]() {
         file.cancelWriting();
-        throw EQuilteryError(QuilteryMessages::streamWriteError());
+        ThrowStreamWriteError();
     };
     if (!bytes.isEmpty() && file.write(bytes) != bytes.size())
         writeFailed();
@@ -137,4 +142,17 @@ void WriteFileReplacing(const QString &fileName, const QByteArray &bytes)
         writeFailed();
     if (!file.commit())
         ThrowFileError("Cannot create", path, file.errorString());
+}
+
+void WriteAllToDescriptor(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ThrowStreamWriteError();
+        done += n;
+    }
 }

@@ -29,3 +29,8 @@ QByteArray ReadAllFromDescriptor(int fd, const QString &name);
 //   is not writable, a working directory that is gone);
 // - "Stream write error" when writing the bytes does not complete (a full disk).
 void WriteFileReplacing(const QString &fileName, const QByteArray &bytes);
+
+// Writes all of `bytes` to an open descriptor, such as standard output, going
+// on after writes the system takes only in part. Throws EQuilteryError "Stream
+// write error" when a write fails or takes nothing.
+void WriteAllToDescriptor(int fd, const QByteArray &bytes);

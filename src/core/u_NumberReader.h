@@ -23,6 +23,28 @@
 // or zero, and "-0" reads as negative zero).
 std::optional<double> ReadNumber(QStringView field, QChar decimalSeparator);
 
+// Why a field was refused.
+enum class TNumberRefusal {
+    None,                // accepted
+    NoDigits,            // neither a digit nor the separator before `Position`
+    ExponentTooLong,     // an exponent digit left unread at `Position` (the exponent reached 500)
+    UnexpectedCharacter, // the form ends before the character at `Position`
+    ExtendedOverflow,    // the digits or their scaling overflow the extended range
+    PowerOfTenMissing,   // a power of ten needed lies beyond the extended range (10^5120 and up)
+    AboveLimit,          // the magnitude is above that of the text 1.7e308
+};
+
+// ReadNumber's decision with its reason: `Value` is set exactly when ReadNumber
+// gives one; otherwise `Refusal` says why, and for the first three reasons
+// `Position` is the UTF-16 index in the field where reading stopped.
+struct TNumberReading
+{
+    std::optional<double> Value;
+    TNumberRefusal Refusal = TNumberRefusal::None;
+    qsizetype Position = 0;
+};
+TNumberReading ReadNumberExplained(QStringView field, QChar decimalSeparator);
+
 // M scaled by 10^n: by P(|n| mod 32), then P(32 * (floor(|n|/32) mod 16)), then
 // P(512 * floor(|n|/512)), each step skipped when its power is 10^0, multiplying
 // for n > 0 and dividing for n < 0. Empty when a power needed lies beyond the

@@ -12,7 +12,7 @@ std::int32_t PercentToPixel(std::int32_t size, double percent)
     // rint rounds in the current mode, which the program leaves at nearest-even.
     const TExtended rounded = std::rint(t);
     if (!(rounded >= -0x1p63L && rounded < 0x1p63L))
-        throw EQuilteryError(QuilteryMessages::invalidFloatingPointOperation());
+        throw EQuilteryError(QStringLiteral("Invalid floating point operation"));
     const auto wide = static_cast<std::int64_t>(rounded);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
 }

@@ -59,18 +59,18 @@ TExtended ExactPowerOfTen(int k)
 
 struct TPowerTable
 {
-    std::array<TExtended, 32> small{};
-    std::array<TExtended, 16> thirtyTwos{};
-    std::array<TExtended, 10> fiveTwelves{};
+    std::array<TExtended, 32> Small{};
+    std::array<TExtended, 16> ThirtyTwos{};
+    std::array<TExtended, 10> FiveTwelves{};
 
     TPowerTable()
     {
         for (int i = 0; i < 32; ++i)
-            small[static_cast<std::size_t>(i)] = ExactPowerOfTen(i);
+            Small[static_cast<std::size_t>(i)] = ExactPowerOfTen(i);
         for (int i = 0; i < 16; ++i)
-            thirtyTwos[static_cast<std::size_t>(i)] = ExactPowerOfTen(32 * i);
+            ThirtyTwos[static_cast<std::size_t>(i)] = ExactPowerOfTen(32 * i);
         for (int i = 0; i < 10; ++i)
-            fiveTwelves[static_cast<std::size_t>(i)] = ExactPowerOfTen(512 * i);
+            FiveTwelves[static_cast<std::size_t>(i)] = ExactPowerOfTen(512 * i);
     }
 };
 
@@ -87,11 +87,11 @@ std::optional<TExtended> PowerOfTen(std::int64_t k)
     if (k < 0)
         return std::nullopt;
     if (k < 32)
-        return Table().small[static_cast<std::size_t>(k)];
+        return Table().Small[static_cast<std::size_t>(k)];
     if (k % 512 == 0)
-        return k <= LargestPower ? std::optional(Table().fiveTwelves[static_cast<std::size_t>(k / 512)])
+        return k <= LargestPower ? std::optional(Table().FiveTwelves[static_cast<std::size_t>(k / 512)])
                                  : std::nullopt;
     if (k % 32 == 0 && k < 512)
-        return Table().thirtyTwos[static_cast<std::size_t>(k / 32)];
+        return Table().ThirtyTwos[static_cast<std::size_t>(k / 32)];
     return std::nullopt;
 }

@@ -1,11 +1,11 @@
 #include "u_Raster.h"
 
 #include "u_Errors.h"
-#include "u_Extended.h"
-#include "u_FastRaster.h"
+#include "u_FastFill.h"
+#include "u_ReferenceFill.h"
 
-#include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -22,34 +22,28 @@ void PrepareImage(QImage &image, std::int32_t width, std::int32_t height)
         std::memset(image.bits(), 0, static_cast<std::size_t>(image.sizeInBytes()));
 }
 
-void StorePixel(uchar *row, std::int32_t column, TRGB32 pixel)
+TFillTarget ImageTarget(QImage &image, const std::vector<std::uint32_t> &values)
 {
-    std::memcpy(row + 4 * static_cast<std::size_t>(column), &pixel, sizeof pixel);
+    return TFillTarget{reinterpret_cast<std::uint32_t *>(image.bits()), image.width(), image.height(),
+                       static_cast<std::size_t>(image.bytesPerLine()) / 4, values.data()};
 }
 
-void FillReference(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean)
+// Each seed's pixel as the 32-bit word a fill stores.
+std::vector<std::uint32_t> SeedPixels(const TSeedList &seeds)
 {
-    const std::size_t count = seeds.size();
-    for (std::int32_t r = 0; r < height; ++r) {
-        uchar *row = image.scanLine(r);
-        for (std::int32_t c = 0; c < width; ++c) {
-            const TPoint pixel{c, r};
-            double best = WeightedDistance(seeds[0], pixel, euclidean);
-            if (std::isinf(best))
-                throw EQuilteryError(QuilteryMessages::floatingPointOverflow());
-            std::size_t winner = 0;
-            for (std::size_t i = 1; i < count; ++i) {
-                const double w = WeightedDistance(seeds[i], pixel, euclidean);
-                if (std::isinf(w))
-                    throw EQuilteryError(QuilteryMessages::floatingPointOverflow());
-                if (w < best) {
-                    best = w;
-                    winner = i;
-                }
-            }
-            StorePixel(row, c, seeds[winner].ColorRGB());
-        }
+    std::vector<std::uint32_t> pixels(seeds.size());
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        const TRGB32 rgb = seeds[i].ColorRGB();
+        std::memcpy(&pixels[i], &rgb, sizeof rgb);
     }
+    return pixels;
+}
+
+void Fill(const TFillTarget &target, const TSeedList &seeds, bool euclidean, TFillMethod method)
+{
+    if (method == TFillMethod::Fastest && FillFast(target, seeds, euclidean))
+        return;
+    FillReference(target, seeds, euclidean);
 }
 
 void DrawMarks(QImage &image, const TSeedList &seeds)
@@ -60,35 +54,45 @@ void DrawMarks(QImage &image, const TSeedList &seeds)
 
 } // namespace
 
-double WeightedProduct(double factor, double distance)
-{
-    return static_cast<double>(static_cast<TExtended>(factor) * static_cast<TExtended>(distance));
-}
-
-double WeightedDistance(const TSeed &seed, TPoint pixel, bool euclidean)
-{
-    return WeightedProduct(seed.Factor(), CalcDistance(pixel, seed.Coo(), euclidean));
-}
-
-void DrawReference(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds,
-                   bool euclidean, bool showDots)
+void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean,
+          bool showDots, TFillMethod method)
 {
     PrepareImage(image, width, height);
     if (image.isNull())
         return; // no pixels: nothing to paint, and marks would not show
-    FillReference(image, width, height, seeds, euclidean);
+    const std::vector<std::uint32_t> pixels = SeedPixels(seeds);
+    Fill(ImageTarget(image, pixels), seeds, euclidean, method);
     if (showDots)
         DrawMarks(image, seeds);
 }
 
-void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds,
-          bool euclidean, bool showDots)
+TWinnerRaster FindWinners(std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean,
+                          TFillMethod method)
 {
-    PrepareImage(image, width, height);
+    TWinnerRaster raster;
+    raster.Width = width;
+    raster.Height = height;
+    raster.Winners.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (raster.Winners.empty())
+        return raster;
+    std::vector<std::uint32_t> indices(seeds.size());
+    std::iota(indices.begin(), indices.end(), 0u);
+    Fill(TFillTarget{raster.Winners.data(), width, height, static_cast<std::size_t>(width), indices.data()}, seeds,
+         euclidean, method);
+    return raster;
+}
+
+void PaintWinners(QImage &image, const TWinnerRaster &winners, const TSeedList &seeds, bool showDots)
+{
+    PrepareImage(image, winners.Width, winners.Height);
     if (image.isNull())
         return;
-    if (!FillFast(image, seeds, euclidean))
-        FillReference(image, width, height, seeds, euclidean);
+    const std::vector<std::uint32_t> pixels = SeedPixels(seeds);
+    for (std::int32_t y = 0; y < winners.Height; ++y) {
+        auto *row = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+        for (std::int32_t x = 0; x < winners.Width; ++x)
+            row[x] = pixels[winners.At(x, y)];
+    }
     if (showDots)
         DrawMarks(image, seeds);
 }
@@ -99,7 +103,7 @@ void DrawDot(QImage &image, std::int32_t x, std::int32_t y, TColor color)
     const auto plot = [&](std::int64_t px, std::int64_t py) {
         if (px < 0 || py < 0 || px >= image.width() || py >= image.height())
             return;
-        StorePixel(image.scanLine(static_cast<int>(py)), static_cast<std::int32_t>(px), pixel);
+        std::memcpy(image.scanLine(static_cast<int>(py)) + 4 * px, &pixel, sizeof pixel);
     };
     // 64-bit neighbours: a mark next to INT32_MAX lies outside, it does not wrap.
     plot(x, std::int64_t{y} - 1);

@@ -8,6 +8,11 @@
 
 namespace {
 
+QString NoMapping()
+{
+    return QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page");
+}
+
 constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
 constexpr char Utf16LEMark[] = "\xFF\xFE";
 constexpr char Utf16BEMark[] = "\xFE\xFF";
@@ -15,7 +20,7 @@ constexpr char Utf16BEMark[] = "\xFE\xFF";
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
 {
     if (bytes.size() % 2 != 0)
-        throw EQuilteryError(QuilteryMessages::noMapping());
+        throw EQuilteryError(NoMapping());
     QString text(bytes.size() / 2, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -47,7 +52,7 @@ QString DecodeUtf8Strictly(QByteArrayView bytes)
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw EQuilteryError(QuilteryMessages::noMapping());
+        throw EQuilteryError(NoMapping());
     return text;
 }
 

@@ -2,6 +2,7 @@
 // and save, from a terminal and without a display, using the same core.
 
 #include "u_RenderOptions.h"
+#include "u_SeedListing.h"
 
 #include "u_BmpEncoder.h"
 #include "u_DecimalSeparator.h"
@@ -15,12 +16,9 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <charconv>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <new>
 
 #include <unistd.h>
 
@@ -28,92 +26,63 @@ namespace {
 
 enum ExitStatus { Success = 0, Failure = 1, BadUsage = 2 };
 
-// The separator of LC_NUMERIC as the environment sets it.
-QChar LocaleDecimalSeparator()
+#ifdef QUILTERY_REFERENCE_RASTER
+constexpr TFillMethod Method = TFillMethod::Reference;
+#else
+constexpr TFillMethod Method = TFillMethod::Fastest;
+#endif
+
+bool FromStandardInput(const TRenderOptions &options)
 {
-    const lconv *conventions = std::localeconv();
-    if (conventions == nullptr || conventions->decimal_point == nullptr)
-        return QChar(u'.');
-    return DecimalSeparatorFrom(QString::fromLocal8Bit(conventions->decimal_point));
+    return options.SeedFile == u"-";
 }
 
-void WriteAll(int fd, const QByteArray &bytes)
+QString SeedText(const TRenderOptions &options)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw EQuilteryError(QuilteryMessages::streamWriteError());
-        done += n;
-    }
+    const QByteArray bytes = FromStandardInput(options)
+                                 ? ReadAllFromDescriptor(STDIN_FILENO, QStringLiteral("standard input"))
+                                 : ReadWholeFile(options.SeedFile);
+    std::optional<TTextEncoding> encoding;
+    return DecodeSourceText(bytes, encoding);
 }
 
-// One line per seed: "X Y #RRGGBB FACTOR", the factor in the shortest form
-// that reads back to the same double.
-QByteArray SeedListing(const TSeedList &seeds)
+void WritePicture(const QString &output, const QImage &image)
 {
-    QByteArray out;
-    for (const TSeed &seed : seeds) {
-        char factor[64];
-        const auto result = std::to_chars(factor, factor + sizeof factor, seed.Factor());
-        const TColor c = seed.Color();
-        const uint rgb = uint{RedByte(c)} << 16 | uint{GreenByte(c)} << 8 | uint{BlueByte(c)};
-        out += QByteArray::number(seed.Coo().X) + ' ' + QByteArray::number(seed.Coo().Y) + " #"
-               + QByteArray::number(rgb, 16).rightJustified(6, '0').toUpper() + ' '
-               + QByteArray(factor, result.ptr - factor) + '\n';
-    }
-    return out;
-}
-
-bool WantsPng(const QString &output)
-{
-    return output.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+    if (output == u"-")
+        WriteAllToDescriptor(STDOUT_FILENO, EncodeBmp(image));
+    else if (output.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        WriteFileReplacing(output, EncodePng(image));
+    else
+        WriteFileReplacing(output, EncodeBmp(image));
 }
 
 int Run(const TRenderOptions &options)
 {
-    const bool fromStandardInput = options.SeedFile == u"-";
-    const QByteArray bytes = fromStandardInput ? ReadAllFromDescriptor(STDIN_FILENO, QStringLiteral("standard input"))
-                                               : ReadWholeFile(options.SeedFile);
-    std::optional<TTextEncoding> encoding;
-    const QString text = DecodeSourceText(bytes, encoding);
-
+    const QString text = SeedText(options);
     TRandomGenerator generator(options.RandomSeed.value_or(TRandomGenerator::StateFromClock()));
-    const QChar separator = options.DecimalSeparator.value_or(LocaleDecimalSeparator());
+    const QChar separator = options.DecimalSeparator.value_or(SystemDecimalSeparator());
     const TDrawingArea area{options.Width, options.Height};
     TSeedList seeds;
 
     if (options.ListSeeds) {
+        // The seeds before a failing line are listed too.
         try {
             ReadSeeds(text, area, separator, generator, seeds);
-        } catch (const EQuilteryError &) {
-            WriteAll(STDOUT_FILENO, SeedListing(seeds));
+        } catch (...) {
+            WriteAllToDescriptor(STDOUT_FILENO, SeedListing(seeds));
             throw;
         }
-        WriteAll(STDOUT_FILENO, SeedListing(seeds));
+        WriteAllToDescriptor(STDOUT_FILENO, SeedListing(seeds));
         return Success;
     }
 
     ReadSeeds(text, area, separator, generator, seeds);
-    if (seeds.empty()) {
-        std::fprintf(stderr, "quiltery-render: no seed line could be read from %s\n",
-                     fromStandardInput ? "standard input" : qPrintable(options.SeedFile));
-        return Failure;
-    }
-
+    if (seeds.empty())
+        throw EQuilteryError(QStringLiteral("No seed line could be read from %1")
+                                 .arg(FromStandardInput(options) ? QStringLiteral("standard input") : options.SeedFile));
     QImage image;
-#ifdef QUILTERY_REFERENCE_RASTER
-    DrawReference(image, options.Width, options.Height, seeds, options.Euclidean, options.Dots);
-#else
-    Draw(image, options.Width, options.Height, seeds, options.Euclidean, options.Dots);
-#endif
-    if (options.Output == u"-") {
-        WriteAll(STDOUT_FILENO, EncodeBmp(image));
-    } else {
-        WriteFileReplacing(options.Output, WantsPng(options.Output) ? EncodePng(image) : EncodeBmp(image));
-    }
+    Draw(image, options.Width, options.Height, seeds, options.Euclidean, options.Dots, Method);
+    WritePicture(options.Output, image);
     return Success;
 }
 
@@ -143,11 +112,8 @@ int main(int argc, char *argv[])
 
     try {
         return Run(options);
-    } catch (const EQuilteryError &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(ErrorDisplayText(error.message())));
-        return Failure;
-    } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "%s\n", qPrintable(ErrorDisplayText(QuilteryMessages::outOfMemory())));
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", qPrintable(ErrorDisplayText(CurrentErrorMessage())));
         return Failure;
     }
 }

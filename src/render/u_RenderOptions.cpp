@@ -1,5 +1,8 @@
 #include "u_RenderOptions.h"
 
+#include <iterator>
+#include <utility>
+
 namespace {
 
 // A decimal number of digits only, at most `max`.
@@ -21,7 +24,9 @@ std::optional<std::uint64_t> ReadUnsigned(const QString &text, std::uint64_t max
 void ReadSize(const QString &text, TRenderOptions &options)
 {
     const qsizetype cross = text.indexOf(QChar(u'x'), 0, Qt::CaseInsensitive);
-    const auto side = [&](const QString &part) {
+    if (cross < 0)
+        throw ERenderUsage(QStringLiteral("--size wants WxH, not \"%1\"").arg(text));
+    const auto side = [&text](const QString &part) {
         const std::optional<std::uint64_t> value = ReadUnsigned(part, MaxRenderSide);
         if (!value)
             throw ERenderUsage(QStringLiteral("--size wants WxH with each side from 0 to %1, not \"%2\"")
@@ -29,16 +34,69 @@ void ReadSize(const QString &text, TRenderOptions &options)
                                    .arg(text));
         return static_cast<std::int32_t>(*value);
     };
-    if (cross < 0)
-        throw ERenderUsage(QStringLiteral("--size wants WxH, not \"%1\"").arg(text));
     const std::int32_t width = side(text.left(cross));
     const std::int32_t height = side(text.mid(cross + 1));
     if (std::int64_t{width} * height > MaxRenderPixels)
-        throw ERenderUsage(QStringLiteral("--size %1 is too large: at most %2 pixels in all")
-                               .arg(text)
-                               .arg(MaxRenderPixels));
+        throw ERenderUsage(
+            QStringLiteral("--size %1 is too large: at most %2 pixels in all").arg(text).arg(MaxRenderPixels));
     options.Width = width;
     options.Height = height;
+}
+
+void ReadMetric(const QString &text, TRenderOptions &options)
+{
+    if (text != u"euclidean" && text != u"manhattan")
+        throw ERenderUsage(QStringLiteral("--metric is euclidean or manhattan, not \"%1\"").arg(text));
+    options.Euclidean = text == u"euclidean";
+}
+
+void ReadRandomSeed(const QString &text, TRenderOptions &options)
+{
+    const std::optional<std::uint64_t> seed = ReadUnsigned(text, 4294967295u);
+    if (!seed)
+        throw ERenderUsage(QStringLiteral("--random-seed is a number from 0 to 4294967295, not \"%1\"").arg(text));
+    options.RandomSeed = static_cast<std::uint32_t>(*seed);
+}
+
+void ReadDecimalSeparator(const QString &text, TRenderOptions &options)
+{
+    if (text.size() != 1)
+        throw ERenderUsage(QStringLiteral("--decimal-separator is one character, not \"%1\"").arg(text));
+    options.DecimalSeparator = text[0];
+}
+
+void ReadOutput(const QString &text, TRenderOptions &options)
+{
+    if (text.isEmpty())
+        throw ERenderUsage(QStringLiteral("-o needs a file name"));
+    options.Output = text;
+}
+
+struct TOption
+{
+    QStringView Name;
+    bool TakesValue;
+    void (*Apply)(const QString &value, TRenderOptions &options);
+};
+
+const TOption Options[] = {
+    {u"--help", false, [](const QString &, TRenderOptions &o) { o.Help = true; }},
+    {u"--size", true, ReadSize},
+    {u"--metric", true, ReadMetric},
+    {u"--dots", false, [](const QString &, TRenderOptions &o) { o.Dots = true; }},
+    {u"--random-seed", true, ReadRandomSeed},
+    {u"--decimal-separator", true, ReadDecimalSeparator},
+    {u"--list-seeds", false, [](const QString &, TRenderOptions &o) { o.ListSeeds = true; }},
+    {u"-o", true, ReadOutput},
+};
+
+const TOption &FindOption(const QString &name)
+{
+    for (const TOption &option : Options) {
+        if (option.Name == name)
+            return option;
+    }
+    throw ERenderUsage(QStringLiteral("unknown option %1").arg(name));
 }
 
 } // namespace
@@ -55,82 +113,34 @@ TRenderOptions ParseRenderOptions(const QStringList &arguments)
     TRenderOptions options;
     bool seedFileGiven = false;
     bool optionsEnded = false;
-
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString argument = arguments[i];
-        const auto setSeedFile = [&](const QString &name) {
-            if (seedFileGiven)
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        QString name = *it;
+        if (optionsEnded || name == u"-" || !name.startsWith(u'-')) {
+            if (std::exchange(seedFileGiven, true))
                 throw ERenderUsage(QStringLiteral("only one SEEDFILE may be given"));
             options.SeedFile = name;
-            seedFileGiven = true;
-        };
-        if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
-            setSeedFile(argument);
             continue;
         }
-        if (argument == u"--") {
+        if (name == u"--") {
             optionsEnded = true;
             continue;
         }
-
         // "--name=value" is the same as "--name value".
-        std::optional<QString> inlineValue;
-        if (argument.startsWith(u"--")) {
-            const qsizetype equals = argument.indexOf(u'=');
-            if (equals > 0) {
-                inlineValue = argument.mid(equals + 1);
-                argument.truncate(equals);
-            }
+        std::optional<QString> value;
+        const qsizetype equals = name.startsWith(u"--") ? name.indexOf(u'=') : -1;
+        if (equals > 0) {
+            value = name.mid(equals + 1);
+            name.truncate(equals);
         }
-        const auto value = [&]() -> QString {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= arguments.size())
-                throw ERenderUsage(QStringLiteral("%1 needs a value").arg(argument));
-            return arguments[++i];
-        };
-        const auto noValue = [&]() {
-            if (inlineValue)
-                throw ERenderUsage(QStringLiteral("%1 takes no value").arg(argument));
-        };
-
-        if (argument == u"--help") {
-            noValue();
-            options.Help = true;
-        } else if (argument == u"--size") {
-            ReadSize(value(), options);
-        } else if (argument == u"--metric") {
-            const QString metric = value();
-            if (metric == u"euclidean")
-                options.Euclidean = true;
-            else if (metric == u"manhattan")
-                options.Euclidean = false;
-            else
-                throw ERenderUsage(QStringLiteral("--metric is euclidean or manhattan, not \"%1\"").arg(metric));
-        } else if (argument == u"--dots") {
-            noValue();
-            options.Dots = true;
-        } else if (argument == u"--random-seed") {
-            const QString text = value();
-            const std::optional<std::uint64_t> seed = ReadUnsigned(text, 4294967295u);
-            if (!seed)
-                throw ERenderUsage(QStringLiteral("--random-seed is a number from 0 to 4294967295, not \"%1\"").arg(text));
-            options.RandomSeed = static_cast<std::uint32_t>(*seed);
-        } else if (argument == u"--decimal-separator") {
-            const QString text = value();
-            if (text.size() != 1)
-                throw ERenderUsage(QStringLiteral("--decimal-separator is one character, not \"%1\"").arg(text));
-            options.DecimalSeparator = text[0];
-        } else if (argument == u"--list-seeds") {
-            noValue();
-            options.ListSeeds = true;
-        } else if (argument == u"-o") {
-            options.Output = value();
-            if (options.Output.isEmpty())
-                throw ERenderUsage(QStringLiteral("-o needs a file name"));
-        } else {
-            throw ERenderUsage(QStringLiteral("unknown option %1").arg(argument));
+        const TOption &option = FindOption(name);
+        if (option.TakesValue && !value) {
+            if (std::next(it) == arguments.end())
+                throw ERenderUsage(QStringLiteral("%1 needs a value").arg(name));
+            value = *++it;
+        } else if (!option.TakesValue && value) {
+            throw ERenderUsage(QStringLiteral("%1 takes no value").arg(name));
         }
+        option.Apply(value.value_or(QString()), options);
     }
     return options;
 }

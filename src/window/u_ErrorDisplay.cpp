@@ -2,12 +2,9 @@
 
 #include "u_ApplicationTitle.h"
 #include "u_ErrorText.h"
-#include "u_Errors.h"
 
 #include <QApplication>
 #include <QMessageBox>
-
-#include <new>
 
 namespace ErrorDisplay {
 namespace {
@@ -60,12 +57,8 @@ bool RunGuarded(const std::function<void()> &step)
     try {
         step();
         return true;
-    } catch (const EQuilteryError &error) {
-        ShowError(error.message());
-    } catch (const std::bad_alloc &) {
-        ShowError(QuilteryMessages::outOfMemory());
-    } catch (const std::exception &error) {
-        ShowError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowError(CurrentErrorMessage());
     }
     return false;
 }

@@ -3,9 +3,10 @@
 #include <QImage>
 #include <QWidget>
 
-// Shows the diagram: the image's top-left pixel at the view's top-left corner,
-// one image pixel to one pixel of the view, opaque, never scaled; the window's
-// background shows wherever the view reaches beyond the image.
+// Shows a picture: its top-left pixel at the view's top-left corner, one pixel
+// to one pixel of the view, opaque, never scaled; the window's background
+// shows wherever the view reaches beyond it, and all of the view before the
+// first picture.
 class TImageView : public QWidget
 {
     Q_OBJECT
@@ -13,19 +14,15 @@ class TImageView : public QWidget
 public:
     explicit TImageView(QWidget *parent = nullptr);
 
-    // The picture the raster paints into and the export writes. Null until the
-    // first drawing.
-    QImage &image() { return FImage; }
-    const QImage &image() const { return FImage; }
+    // Shows `image` from the next repaint on (asking for one is the caller's
+    // choice). The view keeps its own opaque copy for the screen (Qt takes an
+    // RGB32 image's fourth byte as alpha when it composes, and pictures leave
+    // 0 there), made once here; a null image shows nothing.
+    void setImage(const QImage &image);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage FImage;
-    // FImage with every fourth byte set, for the screen: Qt takes an RGB32
-    // image's fourth byte as its alpha when it composes, and the raster leaves 0
-    // there. Rebuilt whenever FImage's contents change.
     QImage FShown;
-    qint64 FShownKey = 0;
 };

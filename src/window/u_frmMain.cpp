@@ -1,17 +1,17 @@
 #include "u_frmMain.h"
 
+#include "ui_u_frmMain.h"
+
 #include "u_BmpEncoder.h"
 #include "u_DecimalSeparator.h"
 #include "u_ErrorDisplay.h"
 #include "u_Errors.h"
 #include "u_FileAccess.h"
+#include "u_KeyboardRules.h"
 #include "u_Raster.h"
 #include "u_SeedParser.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QLocale>
 #include <QScreen>
 
 namespace {
@@ -23,51 +23,36 @@ constexpr int PanelWidth = 136;
 constexpr int BottomPanelHeight = 197;
 constexpr int Bevel = 1;
 
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-bool IsArrow(int key)
-{
-    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-}
-
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent)
+TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmMain>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
 
     QPalette background = palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));
     setPalette(background);
     setAutoFillBackground(true);
 
-    BindButton(ui.btnDraw, ui.actDraw);
-    BindButton(ui.Button1, ui.actSave);
-    BindButton(ui.btnClose, ui.actClose);
-    connect(ui.actDraw, &QAction::triggered, this, [this] { ErrorDisplay::RunGuarded([this] { actDrawExecute(); }); });
-    connect(ui.actSave, &QAction::triggered, this, [this] { ErrorDisplay::RunGuarded([this] { actSaveExecute(); }); });
-    connect(ui.actClose, &QAction::triggered, this, [this] { ErrorDisplay::RunGuarded([this] { actCloseExecute(); }); });
+    const std::pair<QPushButton *, QAction *> bindings[] = {
+        {ui->btnDraw, ui->actDraw}, {ui->Button1, ui->actSave}, {ui->btnClose, ui->actClose}};
+    for (const auto &[button, action] : bindings) {
+        button->setText(action->text());
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    }
+    connect(ui->actDraw, &QAction::triggered, this, [this] { ErrorDisplay::RunGuarded([this] { actDrawExecute(); }); });
+    connect(ui->actSave, &QAction::triggered, this, [this] { ErrorDisplay::RunGuarded([this] { actSaveExecute(); }); });
+    connect(ui->actClose, &QAction::triggered, this, [this] { ErrorDisplay::RunGuarded([this] { actCloseExecute(); }); });
 
-    for (QWidget *control : TabCycle())
-        control->installEventFilter(this);
-    ui.rgoDistanceManhattan->installEventFilter(this);
-    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateDefaultButton(); });
-
+    FKeyboard = std::make_unique<TKeyboardRules>(
+        this, TKeyboardRules::TControls{ui->memSource, ui->rgoDistanceEuclidean, ui->rgoDistanceManhattan,
+                                        ui->chkDots, ui->btnDraw, ui->Button1, ui->btnClose});
     FormCreate();
 }
 
-TfrmMain::~TfrmMain()
-{
-    // QWidget's destructor still moves the focus, after this part of the
-    // object is gone; the connection only ends with QObject's.
-    disconnect(FFocusWatch);
-}
-
-void TfrmMain::BindButton(QPushButton *button, QAction *action)
-{
-    button->setText(action->text());
-    connect(button, &QPushButton::clicked, action, &QAction::trigger);
-}
+// The keyboard rules go first: QWidget's destructor still moves the focus
+// while it releases the controls.
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::FormCreate()
 {
@@ -78,7 +63,7 @@ void TfrmMain::FormCreate()
             ReadSourceFileIntoEditor();
     });
     lstSeeds.clear();
-    ReadDecimalSeparator();
+    FDecimalSeparator = SystemDecimalSeparator();
 }
 
 void TfrmMain::FormDestroy()
@@ -91,6 +76,49 @@ void TfrmMain::FormDestroy()
     lstSeeds.clear();
 }
 
+void TfrmMain::actDrawExecute()
+{
+    const TDrawingArea area{ui->imgMain->width(), ui->imgMain->height()};
+    ReadSeeds(EditorText(), area, FDecimalSeparator, FGenerator, lstSeeds);
+    if (!lstSeeds.empty())
+        DrawPicture();
+}
+
+void TfrmMain::DrawPicture()
+{
+    try {
+        Draw(FPicture, ui->imgMain->width(), ui->imgMain->height(), lstSeeds, ui->rgoDistanceEuclidean->isChecked(),
+             ui->chkDots->isChecked());
+    } catch (...) {
+        // What was painted before the failure stays in the picture, and shows
+        // whenever the view is next repainted; no repaint is asked for.
+        ui->imgMain->setImage(FPicture);
+        throw;
+    }
+    ui->imgMain->setImage(FPicture);
+    ui->imgMain->update();
+}
+
+void TfrmMain::actSaveExecute()
+{
+    WriteFileReplacing(PictureFileName, EncodeBmp(FPicture));
+    ErrorDisplay::ShowMessage(QStringLiteral("Saved as <voronoi.bmp>"));
+}
+
+void TfrmMain::actCloseExecute()
+{
+    close();
+}
+
+QString TfrmMain::EditorText() const
+{
+    // The raw text keeps every character as typed (toPlainText would turn
+    // no-break spaces into blanks); blocks are joined by U+2029.
+    QString text = ui->memSource->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
 void TfrmMain::ReadSourceFileIntoEditor()
 {
     const QString text = ReadSourceFile(SourceFileName, FSourceEncoding);
@@ -98,65 +126,31 @@ void TfrmMain::ReadSourceFileIntoEditor()
         SetEditorText(text);
 }
 
-QString TfrmMain::EditorText() const
-{
-    // The raw text keeps every character as typed (toPlainText would turn
-    // no-break spaces into blanks); blocks are joined by U+2029.
-    QString text = ui.memSource->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return text;
-}
-
 void TfrmMain::SetEditorText(const QString &crLfText)
 {
     QString text = crLfText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ui.memSource->setPlainText(text);
+    ui->memSource->setPlainText(text);
     // The editor cannot hold every character as it is (a paragraph separator
     // becomes a line break, for one). Rather than write a changed text back
     // at the end, it takes none of it.
     if (EditorText() != crLfText) {
-        ui.memSource->clear();
+        ui->memSource->clear();
         throw EQuilteryError(QStringLiteral("Text exceeds memo capacity"));
     }
-}
-
-void TfrmMain::ReadDecimalSeparator()
-{
-    FDecimalSeparator = DecimalSeparatorFrom(QLocale::system().decimalPoint());
 }
 
 void TfrmMain::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
-        ReadDecimalSeparator();
+        FDecimalSeparator = SystemDecimalSeparator();
     QWidget::changeEvent(event);
 }
 
-void TfrmMain::actDrawExecute()
+bool TfrmMain::focusNextPrevChild(bool next)
 {
-    const TDrawingArea area{ui.imgMain->width(), ui.imgMain->height()};
-    ReadSeeds(EditorText(), area, FDecimalSeparator, FGenerator, lstSeeds);
-    if (!lstSeeds.empty())
-        Draw();
-}
-
-void TfrmMain::Draw()
-{
-    ::Draw(ui.imgMain->image(), ui.imgMain->width(), ui.imgMain->height(), lstSeeds,
-           ui.rgoDistanceEuclidean->isChecked(), ui.chkDots->isChecked());
-    ui.imgMain->update();
-}
-
-void TfrmMain::actSaveExecute()
-{
-    WriteFileReplacing(PictureFileName, EncodeBmp(ui.imgMain->image()));
-    ErrorDisplay::ShowMessage(QuilteryMessages::savedAsVoronoiBmp());
-}
-
-void TfrmMain::actCloseExecute()
-{
-    close();
+    FKeyboard->MoveFocus(next);
+    return true;
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)
@@ -171,12 +165,12 @@ void TfrmMain::PlaceControls()
     // narrower (it then reaches past the left edge); the picture takes the rest.
     const int w = width();
     const int h = height();
-    ui.pnlRight->setGeometry(w - PanelWidth, 0, PanelWidth, h);
-    ui.imgMain->setGeometry(0, 0, std::max(0, w - PanelWidth), h);
+    ui->pnlRight->setGeometry(w - PanelWidth, 0, PanelWidth, h);
+    ui->imgMain->setGeometry(0, 0, std::max(0, w - PanelWidth), h);
     const int innerHeight = std::max(0, h - 2 * Bevel);
     const int innerWidth = PanelWidth - 2 * Bevel;
-    ui.pnlRightBottom->setGeometry(Bevel, Bevel + innerHeight - BottomPanelHeight, innerWidth, BottomPanelHeight);
-    ui.memSource->setGeometry(Bevel, Bevel, innerWidth, std::max(0, innerHeight - BottomPanelHeight));
+    ui->pnlRightBottom->setGeometry(Bevel, Bevel + innerHeight - BottomPanelHeight, innerWidth, BottomPanelHeight);
+    ui->memSource->setGeometry(Bevel, Bevel, innerWidth, std::max(0, innerHeight - BottomPanelHeight));
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -193,94 +187,5 @@ void TfrmMain::showEvent(QShowEvent *event)
         move(std::max(desktop.left(), work.left() + (work.width() - outer.width()) / 2),
              std::max(desktop.top(), work.top() + (work.height() - outer.height()) / 2));
     }
-    ui.memSource->setFocus(Qt::ActiveWindowFocusReason);
-    UpdateDefaultButton();
-}
-
-QRadioButton *TfrmMain::ChosenDistanceItem() const
-{
-    return ui.rgoDistanceManhattan->isChecked() ? ui.rgoDistanceManhattan : ui.rgoDistanceEuclidean;
-}
-
-QList<QWidget *> TfrmMain::TabCycle() const
-{
-    return {ui.memSource, ChosenDistanceItem(), ui.chkDots, ui.btnDraw, ui.Button1, ui.btnClose};
-}
-
-QList<QWidget *> TfrmMain::BottomPanelCycle() const
-{
-    return TabCycle().mid(1);
-}
-
-bool TfrmMain::focusNextPrevChild(bool next)
-{
-    const QList<QWidget *> cycle = TabCycle();
-    QWidget *focus = QApplication::focusWidget();
-    if (focus == ui.rgoDistanceEuclidean || focus == ui.rgoDistanceManhattan)
-        focus = ChosenDistanceItem();
-    const qsizetype at = cycle.indexOf(focus);
-    const qsizetype count = cycle.size();
-    const qsizetype target = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
-    cycle[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
-
-QPushButton *TfrmMain::EnterTarget(QWidget *focus) const
-{
-    if (focus == ui.memSource || focus == nullptr || !isAncestorOf(focus))
-        return nullptr;
-    if (auto *button = qobject_cast<QPushButton *>(focus))
-        return button;
-    return ui.btnDraw;
-}
-
-void TfrmMain::UpdateDefaultButton()
-{
-    QPushButton *target = EnterTarget(QApplication::focusWidget());
-    for (QPushButton *button : {ui.btnDraw, ui.Button1, ui.btnClose})
-        button->setDefault(button == target);
-}
-
-bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    const bool plain = modifiers == Qt::NoModifier;
-
-    if (watched == ui.memSource) {
-        if (IsEnter(key->key())) {
-            // One plain line break, whatever is held: never a U+2028 line separator.
-            ui.memSource->insertPlainText(QStringLiteral("\n"));
-            return true;
-        }
-        return key->key() == Qt::Key_Escape; // the editor keeps Esc, and does nothing with it
-    }
-
-    auto *focus = qobject_cast<QWidget *>(watched);
-    if (IsEnter(key->key()) || key->key() == Qt::Key_Escape) {
-        QPushButton *button = key->key() == Qt::Key_Escape ? ui.btnClose : EnterTarget(focus);
-        if (plain && button && button->isVisible() && button->isEnabled())
-            button->click();
-        return true; // with Shift, Ctrl or Alt held no button is pressed
-    }
-
-    if (IsArrow(key->key()) && !(modifiers & Qt::AltModifier)) {
-        if (focus == ui.rgoDistanceEuclidean || focus == ui.rgoDistanceManhattan) {
-            QRadioButton *other = focus == ui.rgoDistanceEuclidean ? ui.rgoDistanceManhattan : ui.rgoDistanceEuclidean;
-            other->setChecked(true);
-            other->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-        const QList<QWidget *> cycle = BottomPanelCycle();
-        const qsizetype at = cycle.indexOf(focus);
-        if (at >= 0) {
-            const bool forward = key->key() == Qt::Key_Right || key->key() == Qt::Key_Down;
-            const qsizetype count = cycle.size();
-            cycle[(at + (forward ? 1 : count - 1)) % count]->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    FKeyboard->FocusFirst();
 }

@@ -1,19 +1,24 @@
 #pragma once
 
-#include "ui_u_frmMain.h"
-
 #include "u_RandomColor.h"
 #include "u_SourceText.h"
 #include "u_TSeed.h"
 
+#include <QImage>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+
+namespace Ui {
+class TfrmMain;
+}
+class TKeyboardRules;
 
 // The program's one window: the seed editor, the metric and marks choices, the
 // three actions and the picture. It is a switchboard: the parser, the raster,
-// the export and the seed-text files live in the core, and the window only
-// hands them its controls' state.
+// the export and the seed-text files live in the core, the keyboard rules in
+// TKeyboardRules, and the window hands them its controls' state.
 class TfrmMain : public QWidget
 {
     Q_OBJECT
@@ -29,23 +34,19 @@ public:
     // after the window has been hidden; failures are shown and passed over.
     void FormDestroy();
 
-    // Paints the diagram of lstSeeds (at least one) into imgMain at its current
-    // size, with the chosen metric and marks, and asks for a repaint.
-    void Draw();
-
     // The editor's whole text with CR LF line breaks, as the parser and the
     // file writer see it.
     QString EditorText() const;
+
+    // The picture of the last drawing (null before the first); Save writes it.
+    const QImage &Picture() const { return FPicture; }
 
     // The process's generator of seed colours; tests set its state.
     TRandomGenerator &Generator() { return FGenerator; }
     QChar DecimalSeparator() const { return FDecimalSeparator; }
     const TSeedList &Seeds() const { return lstSeeds; }
 
-    Ui::TfrmMain ui;
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -57,23 +58,19 @@ private:
     void actSaveExecute();
     void actCloseExecute();
 
-    void BindButton(QPushButton *button, QAction *action);
+    // Paints the diagram of lstSeeds (at least one) into the picture at the
+    // view's current size, with the chosen metric and marks, and shows it.
+    void DrawPicture();
     void PlaceControls();
     void ReadSourceFileIntoEditor();
     void SetEditorText(const QString &crLfText);
-    void ReadDecimalSeparator();
-    // The controls Tab visits, in order, and the five of pnlRightBottom among them.
-    QList<QWidget *> TabCycle() const;
-    QList<QWidget *> BottomPanelCycle() const;
-    QRadioButton *ChosenDistanceItem() const;
-    // The push button Enter presses with the focus on `focus`, or none (the editor).
-    QPushButton *EnterTarget(QWidget *focus) const;
-    void UpdateDefaultButton();
 
+    std::unique_ptr<Ui::TfrmMain> ui;
+    std::unique_ptr<TKeyboardRules> FKeyboard;
+    QImage FPicture;
     TSeedList lstSeeds;
     TRandomGenerator FGenerator;
     QChar FDecimalSeparator = QChar(u'.');
     std::optional<TTextEncoding> FSourceEncoding;
     bool FPlaced = false;
-    QMetaObject::Connection FFocusWatch;
 };

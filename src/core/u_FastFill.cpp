@@ -1,6 +1,8 @@
-#include "u_FastRaster.h"
+#include "u_FastFill.h"
 
-#include "u_Raster.h"
+#include "u_WeightedDistance.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -25,23 +27,22 @@ constexpr double EstimateMargin = 1.0 + 0x1p-36;
 
 struct TSeedInfo
 {
-    std::int32_t x;
-    std::int32_t y;
-    double factor;
-    std::uint32_t pixel;
+    std::int32_t X;
+    std::int32_t Y;
+    double Factor;
     // No offset from any pixel of the image wraps around in 32 bits (nor, for
     // Manhattan, the sum of the offsets): the weighted distance is monotone.
-    bool monotone;
+    bool Monotone;
     // Monotone with a positive factor of moderate size, where relative error
     // bounds hold: the estimate may be used for it.
-    bool estimable;
+    bool Estimable;
 };
 
 struct TTile
 {
-    std::int32_t x0, y0, x1, y1; // inclusive
-    std::int32_t width() const { return x1 - x0 + 1; }
-    std::int32_t height() const { return y1 - y0 + 1; }
+    std::int32_t X0, Y0, X1, Y1; // inclusive
+    std::int32_t Width() const { return X1 - X0 + 1; }
+    std::int32_t Height() const { return Y1 - Y0 + 1; }
 };
 
 // Working memory of one thread, reused from tile to tile.
@@ -49,18 +50,17 @@ struct TScratch
 {
     // One list per depth of the split, sized once so that a deeper level never
     // moves the lists of the levels above it.
-    std::vector<std::vector<std::uint32_t>> survivors = std::vector<std::vector<std::uint32_t>>(MaxDepth);
-    std::vector<double> lo, hi;
-    std::vector<double> sx, sy, weight, estimate;
-    std::vector<std::uint32_t> candidates;
+    std::vector<std::vector<std::uint32_t>> Survivors = std::vector<std::vector<std::uint32_t>>(MaxDepth);
+    std::vector<double> Lo, Hi;
+    std::vector<double> Sx, Sy, Weight, Estimate;
+    std::vector<std::uint32_t> Candidates;
 };
 
 class TFastFill
 {
 public:
-    TFastFill(QImage &image, const std::vector<TSeedInfo> &seeds, bool euclidean)
-        : FSeeds(seeds), FEuclidean(euclidean), FBits(image.bits()),
-          FBytesPerLine(static_cast<std::size_t>(image.bytesPerLine()))
+    TFastFill(const TFillTarget &target, const std::vector<TSeedInfo> &seeds, bool euclidean)
+        : FTarget(target), FSeeds(seeds), FEuclidean(euclidean)
     {}
 
     void Fill(const TTile &tile, const std::vector<std::uint32_t> &all, TScratch &scratch) const
@@ -71,81 +71,77 @@ public:
 private:
     double Weighted(const TSeedInfo &s, std::int32_t px, std::int32_t py) const
     {
-        return WeightedProduct(s.factor, CalcDistance(TPoint{px, py}, TPoint{s.x, s.y}, FEuclidean));
+        return WeightedProduct(s.Factor, CalcDistance(TPoint{px, py}, TPoint{s.X, s.Y}, FEuclidean));
     }
 
     void Bounds(const TSeedInfo &s, const TTile &t, double &lo, double &hi) const
     {
-        if (!s.monotone) {
+        if (!s.Monotone) {
             lo = -Infinity;
             hi = Infinity;
             return;
         }
-        const std::int32_t nearX = std::clamp(s.x, t.x0, t.x1);
-        const std::int32_t nearY = std::clamp(s.y, t.y0, t.y1);
-        const std::int32_t farX = std::int64_t{s.x} - t.x0 >= std::int64_t{t.x1} - s.x ? t.x0 : t.x1;
-        const std::int32_t farY = std::int64_t{s.y} - t.y0 >= std::int64_t{t.y1} - s.y ? t.y0 : t.y1;
+        const std::int32_t nearX = std::clamp(s.X, t.X0, t.X1);
+        const std::int32_t nearY = std::clamp(s.Y, t.Y0, t.Y1);
+        const std::int32_t farX = std::int64_t{s.X} - t.X0 >= std::int64_t{t.X1} - s.X ? t.X0 : t.X1;
+        const std::int32_t farY = std::int64_t{s.Y} - t.Y0 >= std::int64_t{t.Y1} - s.Y ? t.Y0 : t.Y1;
         const double nearValue = Weighted(s, nearX, nearY);
         const double farValue = Weighted(s, farX, farY);
         // A negative factor turns the order round.
-        lo = s.factor < 0 ? farValue : nearValue;
-        hi = s.factor < 0 ? nearValue : farValue;
+        lo = s.Factor < 0 ? farValue : nearValue;
+        hi = s.Factor < 0 ? nearValue : farValue;
     }
 
-    void FillTile(const TTile &t, std::uint32_t pixel) const
+    void FillTile(const TTile &t, std::uint32_t seed) const
     {
-        for (std::int32_t y = t.y0; y <= t.y1; ++y) {
-            auto *row = reinterpret_cast<std::uint32_t *>(FBits + FBytesPerLine * static_cast<std::size_t>(y));
-            std::fill(row + t.x0, row + t.x1 + 1, pixel);
+        const std::uint32_t value = FTarget.Values[seed];
+        for (std::int32_t y = t.Y0; y <= t.Y1; ++y) {
+            std::uint32_t *row = FTarget.Row(y);
+            std::fill(row + t.X0, row + t.X1 + 1, value);
         }
-    }
-
-    void Store(std::int32_t x, std::int32_t y, std::uint32_t pixel) const
-    {
-        std::memcpy(FBits + FBytesPerLine * static_cast<std::size_t>(y) + 4 * static_cast<std::size_t>(x), &pixel, 4);
     }
 
     void Process(const TTile &tile, const std::vector<std::uint32_t> &candidates, std::size_t depth,
                  TScratch &scratch) const
     {
         if (candidates.size() == 1) {
-            FillTile(tile, FSeeds[candidates[0]].pixel);
+            FillTile(tile, candidates[0]);
             return;
         }
 
         const std::size_t n = candidates.size();
-        scratch.lo.resize(n);
-        scratch.hi.resize(n);
+        scratch.Lo.resize(n);
+        scratch.Hi.resize(n);
         double lowestHigh = Infinity;
         for (std::size_t k = 0; k < n; ++k) {
-            Bounds(FSeeds[candidates[k]], tile, scratch.lo[k], scratch.hi[k]);
-            lowestHigh = std::min(lowestHigh, scratch.hi[k]);
+            Bounds(FSeeds[candidates[k]], tile, scratch.Lo[k], scratch.Hi[k]);
+            lowestHigh = std::min(lowestHigh, scratch.Hi[k]);
         }
 
         Q_ASSERT(depth < MaxDepth);
-        std::vector<std::uint32_t> &survivors = scratch.survivors[depth];
+        std::vector<std::uint32_t> &survivors = scratch.Survivors[depth];
         survivors.clear();
         double earlierHigh = Infinity;
         for (std::size_t k = 0; k < n; ++k) {
             // Beaten everywhere by some seed, or never below an earlier one.
-            if (!(scratch.lo[k] > lowestHigh) && !(scratch.lo[k] >= earlierHigh))
+            if (!(scratch.Lo[k] > lowestHigh) && !(scratch.Lo[k] >= earlierHigh))
                 survivors.push_back(candidates[k]);
-            earlierHigh = std::min(earlierHigh, scratch.hi[k]);
+            earlierHigh = std::min(earlierHigh, scratch.Hi[k]);
         }
 
         if (survivors.size() == 1) {
-            FillTile(tile, FSeeds[survivors[0]].pixel);
+            FillTile(tile, survivors[0]);
             return;
         }
-        if (tile.width() > LeafTile || tile.height() > LeafTile) {
-            const std::int32_t midX = tile.width() > LeafTile ? tile.x0 + tile.width() / 2 : tile.x1 + 1;
-            const std::int32_t midY = tile.height() > LeafTile ? tile.y0 + tile.height() / 2 : tile.y1 + 1;
-            const TTile parts[4] = {{tile.x0, tile.y0, midX - 1, midY - 1},
-                                    {midX, tile.y0, tile.x1, midY - 1},
-                                    {tile.x0, midY, midX - 1, tile.y1},
-                                    {midX, midY, tile.x1, tile.y1}};
+        if (tile.Width() > LeafTile || tile.Height() > LeafTile) {
+            const std::int32_t midX = tile.Width() > LeafTile ? tile.X0 + tile.Width() / 2 : tile.X1 + 1;
+            const std::int32_t midY = tile.Height() > LeafTile ? tile.Y0 + tile.Height() / 2 : tile.Y1 + 1;
+            const TTile parts[4] = {{tile.X0, tile.Y0, midX - 1, midY - 1},
+                                    {midX, tile.Y0, tile.X1, midY - 1},
+                                    {tile.X0, midY, midX - 1, tile.Y1},
+                                    {midX, midY, tile.X1, tile.Y1}};
             for (const TTile &part : parts) {
-                if (part.x0 <= part.x1 && part.y0 <= part.y1)
+                if (part.X0 <= part.X1 && part.Y0 <= part.Y1)
                     Process(part, survivors, depth + 1, scratch);
             }
             return;
@@ -156,14 +152,14 @@ private:
     // Whether the estimate's error bound holds for this seed over this tile.
     bool Estimable(const TSeedInfo &s, const TTile &t) const
     {
-        if (!s.estimable)
+        if (!s.Estimable)
             return false;
         if (!FEuclidean)
             return true;
         // Offsets the Euclidean distance takes exactly: dx's square still fits a
         // float, and dy itself does.
-        const std::int64_t dx = std::max(std::abs(std::int64_t{t.x0} - s.x), std::abs(std::int64_t{t.x1} - s.x));
-        const std::int64_t dy = std::max(std::abs(std::int64_t{t.y0} - s.y), std::abs(std::int64_t{t.y1} - s.y));
+        const std::int64_t dx = std::max(std::abs(std::int64_t{t.X0} - s.X), std::abs(std::int64_t{t.X1} - s.X));
+        const std::int64_t dy = std::max(std::abs(std::int64_t{t.Y0} - s.Y), std::abs(std::int64_t{t.Y1} - s.Y));
         return dx <= 4096 && dy <= (std::int64_t{1} << 24);
     }
 
@@ -175,24 +171,24 @@ private:
             estimate = Estimable(FSeeds[survivors[k]], tile);
 
         if (estimate) {
-            scratch.sx.resize(n);
-            scratch.sy.resize(n);
-            scratch.weight.resize(n);
-            scratch.estimate.resize(n);
+            scratch.Sx.resize(n);
+            scratch.Sy.resize(n);
+            scratch.Weight.resize(n);
+            scratch.Estimate.resize(n);
             for (std::size_t k = 0; k < n; ++k) {
                 const TSeedInfo &s = FSeeds[survivors[k]];
-                scratch.sx[k] = s.x;
-                scratch.sy[k] = s.y;
-                scratch.weight[k] = FEuclidean ? s.factor * s.factor : s.factor;
+                scratch.Sx[k] = s.X;
+                scratch.Sy[k] = s.Y;
+                scratch.Weight[k] = FEuclidean ? s.Factor * s.Factor : s.Factor;
             }
         }
 
-        for (std::int32_t y = tile.y0; y <= tile.y1; ++y) {
-            for (std::int32_t x = tile.x0; x <= tile.x1; ++x) {
+        for (std::int32_t y = tile.Y0; y <= tile.Y1; ++y) {
+            for (std::int32_t x = tile.X0; x <= tile.X1; ++x) {
                 const std::vector<std::uint32_t> *order = &survivors;
                 if (estimate) {
                     SelectCandidates(x, y, survivors, scratch);
-                    order = &scratch.candidates;
+                    order = &scratch.Candidates;
                 }
                 std::uint32_t winner = (*order)[0];
                 double best = Weighted(FSeeds[winner], x, y);
@@ -204,7 +200,7 @@ private:
                         winner = i;
                     }
                 }
-                Store(x, y, FSeeds[winner].pixel);
+                FTarget.Store(x, y, winner);
             }
         }
     }
@@ -214,10 +210,9 @@ private:
     void SelectCandidates(std::int32_t x, std::int32_t y, const std::vector<std::uint32_t> &survivors,
                           TScratch &scratch) const;
 
+    const TFillTarget &FTarget;
     const std::vector<TSeedInfo> &FSeeds;
     bool FEuclidean;
-    uchar *FBits;
-    std::size_t FBytesPerLine;
 };
 
 // f^2 * (dx^2 + dy^2): exact squares and sum for the offsets allowed, so only
@@ -246,11 +241,11 @@ void TFastFill::SelectCandidates(std::int32_t x, std::int32_t y, const std::vect
                                  TScratch &scratch) const
 {
     const std::size_t n = survivors.size();
-    double *estimates = scratch.estimate.data();
+    double *estimates = scratch.Estimate.data();
     if (FEuclidean)
-        SquaredEstimates(scratch.sx.data(), scratch.sy.data(), scratch.weight.data(), n, x, y, estimates);
+        SquaredEstimates(scratch.Sx.data(), scratch.Sy.data(), scratch.Weight.data(), n, x, y, estimates);
     else
-        ManhattanEstimates(scratch.sx.data(), scratch.sy.data(), scratch.weight.data(), n, x, y, estimates);
+        ManhattanEstimates(scratch.Sx.data(), scratch.Sy.data(), scratch.Weight.data(), n, x, y, estimates);
     // Four running minima, so the comparisons do not wait on each other.
     double lowest[4] = {Infinity, Infinity, Infinity, Infinity};
     std::size_t k = 0;
@@ -263,10 +258,10 @@ void TFastFill::SelectCandidates(std::int32_t x, std::int32_t y, const std::vect
     const double minimum = std::min(std::min(lowest[0], lowest[1]), std::min(lowest[2], lowest[3]));
     // Squared values need the margin squared.
     const double limit = FEuclidean ? minimum * EstimateMargin * EstimateMargin : minimum * EstimateMargin;
-    scratch.candidates.clear();
+    scratch.Candidates.clear();
     for (k = 0; k < n; ++k) {
         if (estimates[k] <= limit)
-            scratch.candidates.push_back(survivors[k]);
+            scratch.Candidates.push_back(survivors[k]);
     }
 }
 
@@ -281,19 +276,19 @@ std::vector<std::uint32_t> Undominated(const std::vector<TSeedInfo> &seeds, bool
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<std::uint32_t>(i);
     std::sort(order.begin(), order.end(), [&seeds](std::uint32_t a, std::uint32_t b) {
-        return std::tie(seeds[a].x, seeds[a].y, a) < std::tie(seeds[b].x, seeds[b].y, b);
+        return std::tie(seeds[a].X, seeds[a].Y, a) < std::tie(seeds[b].X, seeds[b].Y, b);
     });
     std::vector<bool> dominated(seeds.size(), false);
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;
-        while (end < order.size() && seeds[order[end]].x == seeds[order[start]].x
-               && seeds[order[end]].y == seeds[order[start]].y)
+        while (end < order.size() && seeds[order[end]].X == seeds[order[start]].X
+               && seeds[order[end]].Y == seeds[order[start]].Y)
             ++end;
         // A wrapped Manhattan distance may be negative, which turns the order of factors round.
-        if (euclidean || seeds[order[start]].monotone) {
-            double lowestFactor = seeds[order[start]].factor;
+        if (euclidean || seeds[order[start]].Monotone) {
+            double lowestFactor = seeds[order[start]].Factor;
             for (std::size_t k = start + 1; k < end; ++k) {
-                const double factor = seeds[order[k]].factor;
+                const double factor = seeds[order[k]].Factor;
                 if (factor >= lowestFactor)
                     dominated[order[k]] = true;
                 else
@@ -318,10 +313,10 @@ bool InInt32(std::int64_t v)
 
 } // namespace
 
-bool FillFast(QImage &image, const TSeedList &seeds, bool euclidean)
+bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean)
 {
-    const std::int32_t width = image.width();
-    const std::int32_t height = image.height();
+    const std::int32_t width = target.Width;
+    const std::int32_t height = target.Height;
     std::vector<TSeedInfo> infos;
     infos.reserve(seeds.size());
     for (const TSeed &seed : seeds) {
@@ -329,24 +324,22 @@ bool FillFast(QImage &image, const TSeedList &seeds, bool euclidean)
         if (!std::isfinite(factor))
             return false;
         TSeedInfo info{};
-        info.x = seed.Coo().X;
-        info.y = seed.Coo().Y;
-        info.factor = factor;
-        const TRGB32 rgb = seed.ColorRGB();
-        std::memcpy(&info.pixel, &rgb, 4);
+        info.X = seed.Coo().X;
+        info.Y = seed.Coo().Y;
+        info.Factor = factor;
 
-        const std::int64_t dxA = 0 - std::int64_t{info.x}, dxB = std::int64_t{width} - 1 - info.x;
-        const std::int64_t dyA = 0 - std::int64_t{info.y}, dyB = std::int64_t{height} - 1 - info.y;
+        const std::int64_t dxA = 0 - std::int64_t{info.X}, dxB = std::int64_t{width} - 1 - info.X;
+        const std::int64_t dyA = 0 - std::int64_t{info.Y}, dyB = std::int64_t{height} - 1 - info.Y;
         const std::int64_t farX = std::max(std::abs(dxA), std::abs(dxB));
         const std::int64_t farY = std::max(std::abs(dyA), std::abs(dyB));
-        info.monotone = InInt32(dxA) && InInt32(dxB) && InInt32(dyA) && InInt32(dyB)
+        info.Monotone = InInt32(dxA) && InInt32(dxB) && InInt32(dyA) && InInt32(dyB)
                         && (euclidean || InInt32(farX + farY));
-        info.estimable = info.monotone && factor >= 0x1p-400 && factor <= 0x1p400;
+        info.Estimable = info.Monotone && factor >= 0x1p-400 && factor <= 0x1p400;
 
         // The largest magnitude this seed's weighted distance reaches in the
         // image: at the farthest corner when monotone; no distance is 2^32 or more.
-        const TPoint corner{std::int64_t{info.x} >= dxB ? 0 : width - 1, std::int64_t{info.y} >= dyB ? 0 : height - 1};
-        const double farthest = info.monotone ? CalcDistance(corner, TPoint{info.x, info.y}, euclidean) : 0x1p32;
+        const TPoint corner{std::int64_t{info.X} >= dxB ? 0 : width - 1, std::int64_t{info.Y} >= dyB ? 0 : height - 1};
+        const double farthest = info.Monotone ? CalcDistance(corner, TPoint{info.X, info.Y}, euclidean) : 0x1p32;
         if (std::isinf(WeightedProduct(std::fabs(factor), farthest)))
             return false;
         infos.push_back(info);
@@ -354,7 +347,7 @@ bool FillFast(QImage &image, const TSeedList &seeds, bool euclidean)
 
     const std::vector<std::uint32_t> all = Undominated(infos, euclidean);
 
-    const TFastFill fill(image, infos, euclidean);
+    const TFastFill fill(target, infos, euclidean);
     const std::int32_t columns = (width + TopTile - 1) / TopTile;
     const std::int32_t rows = (height + TopTile - 1) / TopTile;
     const std::int32_t tiles = columns * rows;

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "u_FillTarget.h"
 #include "u_TSeed.h"
 
-#include <QImage>
-
-// The diagram's pixels without examining every seed at every pixel, with the
-// same result as the reference loop to the last bit and tie.
+// The diagram's owners without examining every seed at every pixel, with the
+// same result as the reference fill to the last bit and tie.
 //
 // Over a rectangle of pixels a seed's weighted distance is monotone in |dx| and
 // |dy| (when its offsets cannot wrap around in 32 bits), so its exact lowest and
@@ -16,8 +15,8 @@
 // pixel compares only the seeds left, first through a cheap double-precision
 // estimate with a proven error margin and then exactly.
 //
-// Fills `image` (Format_RGB32, at least one pixel) and returns true, or returns
+// Fills every cell of `target` (at least one) and returns true, or returns
 // false without writing anything when some weighted distance could overflow a
-// double or a factor is not finite: then only the reference loop gives the
+// double or a factor is not finite: then only the reference fill gives the
 // defined result.
-bool FillFast(QImage &image, const TSeedList &seeds, bool euclidean);
+bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean);
