@@ -115,6 +115,36 @@ std::vector<TCase> Cases()
                          seeds.emplace_back(TPoint{Min32, 5}, 0x654321, 1e-9);
                          return seeds;
                      }()});
+
+    // Packed seeds, where one seed beats another pair by pair over whole
+    // tiles: ties, shared positions, factors a last bit apart.
+    cases.push_back({"packed ties on a lattice", 150, 110, [] {
+                         TSeedList seeds;
+                         for (int i = 0; i < 36; ++i)
+                             seeds.emplace_back(TPoint{70 + i % 6, 50 + i / 6}, ColorOf(static_cast<std::size_t>(i)), 1.0);
+                         return seeds;
+                     }()});
+    cases.push_back({"packed shared positions, factors a last bit apart", 140, 100, [] {
+                         TSeedList seeds;
+                         for (int i = 0; i < 120; ++i) {
+                             double f = 1.0;
+                             for (int k = 0; k < (i * 7) % 5; ++k)
+                                 f = std::nextafter(f, i % 2 == 0 ? 2.0 : 0.0);
+                             seeds.emplace_back(TPoint{60 + (i * 5) % 4, 40 + (i * 3) % 3}, ColorOf(static_cast<std::size_t>(i)), f);
+                         }
+                         return seeds;
+                     }()});
+    cases.push_back({"two seeds a last bit apart", 200, 60, [] {
+                         return TSeedList{TSeed(TPoint{90, 30}, 0x0000FF, 1.0),
+                                          TSeed(TPoint{91, 30}, 0x00FF00, std::nextafter(1.0, 0.0)),
+                                          TSeed(TPoint{90, 31}, 0xFF0000, std::nextafter(1.0, 2.0))};
+                     }()});
+    cases.push_back({"a border along a row", 90, 31,
+                     Listed({{40, 5, 1.0}, {40, 25, 1.0}, {10, 15, 3.0}, {80, 15, std::nextafter(3.0, 4.0)}})});
+    cases.push_back({"packed negative factors", 120, 90, PackedSeeds(91, 150, 55, 40, 5, 1e-9), });
+    for (TSeed &seed : cases.back().Seeds)
+        seed = TSeed(seed.Coo(), seed.Color(), -seed.Factor());
+    cases.push_back({"packed with factors far apart", 130, 100, PackedSeeds(92, 200, 60, 45, 8, 0.5)});
     return cases;
 }
 

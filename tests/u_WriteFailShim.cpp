@@ -1,10 +1,12 @@
-// Preloaded into a program under test (LD_PRELOAD), makes its writes to
-// regular files fail the way a full or failing disk does:
+// Preloaded into a program under test (LD_PRELOAD), makes its writes (write
+// and writev) to regular files fail the way a full or failing disk does:
 //   QUILTERY_FAIL_AFTER=N   bytes that still reach the files; the write that
 //                           crosses N takes only the part up to it
 //   QUILTERY_FAIL_ERRNO     ENOSPC (default) or EIO for the writes after that
 //   QUILTERY_FAIL_ZERO=1    those writes take nothing and report 0 instead
 //   QUILTERY_FAIL_FSYNC=1   fsync and fdatasync fail with EIO
+//   QUILTERY_SHORT_WRITES=K every write takes at most K bytes and reports it,
+//                           as a system may; nothing fails
 // Pipes and terminals are left alone, so the program can still report.
 
 #include <cerrno>
@@ -12,12 +14,15 @@
 #include <cstring>
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
 
 using TWrite = ssize_t (*)(int, const void *, size_t);
+using TWritev = ssize_t (*)(int, const iovec *, int);
 using TSync = int (*)(int);
 
 long long Budget()
@@ -43,23 +48,64 @@ int FailureErrno()
     return name && std::strcmp(name, "EIO") == 0 ? EIO : ENOSPC;
 }
 
+// How much of a write of `count` bytes may go through: all of it, the part up
+// to the budget, or none (0 with errno set to what the failure reports, or 0
+// with errno 0 when writes are to take nothing).
+size_t Allowed(int fd, size_t count, bool &fail)
+{
+    fail = false;
+    static const long long shortWrites = [] {
+        const char *k = std::getenv("QUILTERY_SHORT_WRITES");
+        return k ? std::atoll(k) : 0;
+    }();
+    if (shortWrites > 0 && count > static_cast<size_t>(shortWrites) && IsRegularFile(fd))
+        count = static_cast<size_t>(shortWrites);
+    if (Budget() < 0 || count == 0 || !IsRegularFile(fd))
+        return count;
+    const long long left = Budget() - g_written;
+    if (left > 0)
+        return static_cast<size_t>(left) < count ? static_cast<size_t>(left) : count;
+    fail = !std::getenv("QUILTERY_FAIL_ZERO");
+    errno = fail ? FailureErrno() : 0;
+    return 0;
+}
+
 } // namespace
 
 extern "C" ssize_t write(int fd, const void *buffer, size_t count)
 {
     static const auto real = reinterpret_cast<TWrite>(dlsym(RTLD_NEXT, "write"));
-    if (Budget() < 0 || count == 0 || !IsRegularFile(fd))
-        return real(fd, buffer, count);
-    const long long left = Budget() - g_written;
-    if (left <= 0) {
-        if (std::getenv("QUILTERY_FAIL_ZERO"))
-            return 0;
-        errno = FailureErrno();
-        return -1;
-    }
-    const size_t allowed = static_cast<size_t>(left) < count ? static_cast<size_t>(left) : count;
+    bool fail = false;
+    const size_t allowed = Allowed(fd, count, fail);
+    if (allowed == 0 && count > 0)
+        return fail ? -1 : 0;
     const ssize_t n = real(fd, buffer, allowed);
-    if (n > 0)
+    if (n > 0 && IsRegularFile(fd))
+        g_written += n;
+    return n;
+}
+
+extern "C" ssize_t writev(int fd, const iovec *pieces, int count)
+{
+    static const auto real = reinterpret_cast<TWritev>(dlsym(RTLD_NEXT, "writev"));
+    size_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += pieces[i].iov_len;
+    bool fail = false;
+    size_t allowed = Allowed(fd, total, fail);
+    if (allowed == 0 && total > 0)
+        return fail ? -1 : 0;
+    // The pieces up to the budget, the last one cut.
+    iovec cut[IOV_MAX];
+    int used = 0;
+    for (int i = 0; i < count && allowed > 0; ++i, ++used) {
+        cut[used] = pieces[i];
+        if (cut[used].iov_len > allowed)
+            cut[used].iov_len = allowed;
+        allowed -= cut[used].iov_len;
+    }
+    const ssize_t n = real(fd, cut, used);
+    if (n > 0 && IsRegularFile(fd))
         g_written += n;
     return n;
 }

@@ -75,6 +75,29 @@ TEST(PictureWriteFailureTest, AWriteThatJustFitsSucceeds)
     EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))).size(), BmpSize);
 }
 
+TEST(PictureWriteFailureTest, ShortWritesAreContinued)
+{
+    TWorkingFolder folder;
+    const QByteArray seeds = "50,50,#FF0000\r\n20,30,#102030,2\r\n";
+    TChildOptions plain;
+    plain.Input = seeds;
+    ASSERT_EQ(RunProgram(QStringLiteral(QUILTERY_RENDER_PATH), {QStringLiteral("-o"), QStringLiteral("whole.bmp")}, plain).Status,
+              0);
+    // 1000 and 4099 bytes at a time: the header and the rows are cut at every
+    // place, inside a row and between them.
+    for (const char *step : {"1000", "4099"}) {
+        TChildOptions options;
+        options.Input = seeds;
+        options.Environment = {{"LD_PRELOAD", QUILTERY_WRITE_FAIL_SHIM},
+                               {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                               {"QUILTERY_SHORT_WRITES", step}};
+        const TChildResult run = RunProgram(QStringLiteral(QUILTERY_RENDER_PATH), {}, options);
+        EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+        EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), ReadBytes(folder.File(QStringLiteral("whole.bmp"))))
+            << step;
+    }
+}
+
 class SourceWriteFailureTest : public testing::TestWithParam<TFailure>
 {};
 

@@ -1,5 +1,6 @@
 #include "u_FastFill.h"
 
+#include "u_PairDominance.h"
 #include "u_WeightedDistance.h"
 
 #include <QtGlobal>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -16,14 +18,25 @@ namespace {
 constexpr std::int32_t TopTile = 256;
 constexpr std::int32_t LeafTile = 8;
 constexpr std::size_t MaxDepth = 8; // 256 halves to 8 in five steps
-// Below this many seeds in a leaf, the exact comparison alone is cheaper.
-constexpr std::size_t EstimateFrom = 8;
+// Leaves with at most this many seeds estimate them one by one, inline.
+constexpr std::size_t FewSeeds = 6;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // The estimate and the exact weighted distance each lie within 2^-51 of the
 // real value f * sqrt(dx^2 + dy^2) (or f * (|dx| + |dy|)), relative, for the
 // seeds and offsets it is used on; 2^-36 leaves a wide margin over that.
 constexpr double EstimateMargin = 1.0 + 0x1p-36;
+
+// Where CalcDistance is exact up to its last two roundings, a weighted
+// distance lies within 2^-51 of the real f * sqrt(dx^2 + dy^2) (or
+// f * (|dx| + |dy|)); a real value above another by this factor therefore
+// stays above it after rounding, strictly.
+constexpr TExtended RoundingMargin = 1.0L + 0x1p-48L;
+
+// The same for estimated bounds (squared for Euclidean, which doubles their
+// relative error): one above another by this factor means the weighted
+// distances are too, strictly.
+constexpr double BoundMargin = 1.0 + 0x1p-44;
 
 struct TSeedInfo
 {
@@ -33,9 +46,9 @@ struct TSeedInfo
     // No offset from any pixel of the image wraps around in 32 bits (nor, for
     // Manhattan, the sum of the offsets): the weighted distance is monotone.
     bool Monotone;
-    // Monotone with a positive factor of moderate size, where relative error
-    // bounds hold: the estimate may be used for it.
-    bool Estimable;
+    // Monotone with a factor whose magnitude is moderate (2^-400 to 2^400),
+    // where relative error bounds hold.
+    bool Moderate;
 };
 
 struct TTile
@@ -55,6 +68,53 @@ struct TScratch
     std::vector<double> Sx, Sy, Weight, Estimate;
     std::vector<std::uint32_t> Candidates;
 };
+
+// Two seeds along one row of a tile, for the estimate pass: each seed's
+// offset from the row's first pixel, its squared (or absolute) vertical offset
+// and its weight, and the values their pixels get.
+struct TRowPair
+{
+    double StartA, RestA, WeightA;
+    double StartB, RestB, WeightB;
+    double Margin;
+    std::uint32_t ValueA, ValueB;
+};
+
+// Writes B's value where B is surely nearer, else A's, and marks the pixels
+// the estimates leave open; returns whether any is. Branch-free, so the
+// compiler vectorises it for the processor at hand.
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool DecideRowSquared(const TRowPair &p, std::int32_t width,
+                                                                                   std::uint32_t *row, std::uint32_t *open)
+{
+    std::uint32_t any = 0;
+    for (std::int32_t i = 0; i < width; ++i) {
+        const double xa = p.StartA + i, xb = p.StartB + i;
+        const double ea = p.WeightA * (xa * xa + p.RestA);
+        const double eb = p.WeightB * (xb * xb + p.RestB);
+        const bool second = eb * p.Margin < ea;
+        const bool first = ea * p.Margin < eb;
+        row[i] = second ? p.ValueB : p.ValueA;
+        open[i] = (!second && !first) ? 1u : 0u;
+        any |= open[i];
+    }
+    return any != 0;
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool DecideRowManhattan(const TRowPair &p, std::int32_t width,
+                                                                                     std::uint32_t *row, std::uint32_t *open)
+{
+    std::uint32_t any = 0;
+    for (std::int32_t i = 0; i < width; ++i) {
+        const double ea = p.WeightA * (std::fabs(p.StartA + i) + p.RestA);
+        const double eb = p.WeightB * (std::fabs(p.StartB + i) + p.RestB);
+        const bool second = eb * p.Margin < ea;
+        const bool first = ea * p.Margin < eb;
+        row[i] = second ? p.ValueB : p.ValueA;
+        open[i] = (!second && !first) ? 1u : 0u;
+        any |= open[i];
+    }
+    return any != 0;
+}
 
 class TFastFill
 {
@@ -108,29 +168,20 @@ private:
             FillTile(tile, candidates[0]);
             return;
         }
-
-        const std::size_t n = candidates.size();
-        scratch.Lo.resize(n);
-        scratch.Hi.resize(n);
-        double lowestHigh = Infinity;
-        for (std::size_t k = 0; k < n; ++k) {
-            Bounds(FSeeds[candidates[k]], tile, scratch.Lo[k], scratch.Hi[k]);
-            lowestHigh = std::min(lowestHigh, scratch.Hi[k]);
-        }
-
         Q_ASSERT(depth < MaxDepth);
         std::vector<std::uint32_t> &survivors = scratch.Survivors[depth];
-        survivors.clear();
-        double earlierHigh = Infinity;
-        for (std::size_t k = 0; k < n; ++k) {
-            // Beaten everywhere by some seed, or never below an earlier one.
-            if (!(scratch.Lo[k] > lowestHigh) && !(scratch.Lo[k] >= earlierHigh))
-                survivors.push_back(candidates[k]);
-            earlierHigh = std::min(earlierHigh, scratch.Hi[k]);
-        }
+        KeepByBounds(tile, candidates, scratch, survivors);
+        if (survivors.size() > 1)
+            DropBeatenByChampion(tile, survivors);
 
         if (survivors.size() == 1) {
             FillTile(tile, survivors[0]);
+            return;
+        }
+        // A border between two seeds: one pass over the pixels is cheaper
+        // than splitting on, at any size.
+        if (survivors.size() == 2 && Estimable(FSeeds[survivors[0]], tile) && Estimable(FSeeds[survivors[1]], tile)) {
+            EvaluateTwo(tile, survivors[0], survivors[1]);
             return;
         }
         if (tile.Width() > LeafTile || tile.Height() > LeafTile) {
@@ -149,10 +200,103 @@ private:
         EvaluateLeaf(tile, survivors, scratch);
     }
 
-    // Whether the estimate's error bound holds for this seed over this tile.
-    bool Estimable(const TSeedInfo &s, const TTile &t) const
+    // The candidates, in list order, not ruled out by their bounds over the
+    // tile: beaten everywhere by some seed, or never below an earlier one.
+    void KeepByBounds(const TTile &tile, const std::vector<std::uint32_t> &candidates, TScratch &scratch,
+                      std::vector<std::uint32_t> &survivors) const
     {
-        if (!s.Estimable)
+        const std::size_t n = candidates.size();
+        scratch.Lo.resize(n);
+        scratch.Hi.resize(n);
+        const bool estimated = EstimatedBounds(tile, candidates, scratch);
+        if (!estimated) {
+            for (std::size_t k = 0; k < n; ++k)
+                Bounds(FSeeds[candidates[k]], tile, scratch.Lo[k], scratch.Hi[k]);
+        }
+        double lowestHigh = Infinity;
+        for (std::size_t k = 0; k < n; ++k)
+            lowestHigh = std::min(lowestHigh, scratch.Hi[k]);
+        // Estimated bounds decide only with the margin, so never on a tie.
+        const double margin = estimated ? BoundMargin : 1.0;
+        survivors.clear();
+        double earlierHigh = Infinity;
+        for (std::size_t k = 0; k < n; ++k) {
+            const bool beaten = scratch.Lo[k] > lowestHigh * margin;
+            const bool neverFirst = estimated ? scratch.Lo[k] > earlierHigh * margin : scratch.Lo[k] >= earlierHigh;
+            if (!beaten && !neverFirst)
+                survivors.push_back(candidates[k]);
+            earlierHigh = std::min(earlierHigh, scratch.Hi[k]);
+        }
+    }
+
+    // Bounds without CalcDistance, when every candidate allows estimates over
+    // the tile: f^2 times the squared offsets to the nearest pixel and the
+    // farthest corner (f times the offsets, for Manhattan), within 2^-52 of the
+    // real values; false, and nothing usable, otherwise.
+    bool EstimatedBounds(const TTile &t, const std::vector<std::uint32_t> &candidates, TScratch &scratch) const
+    {
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            const TSeedInfo &s = FSeeds[candidates[k]];
+            if (!Estimable(s, t))
+                return false;
+            const double nearX = std::clamp(s.X, t.X0, t.X1) - s.X, nearY = std::clamp(s.Y, t.Y0, t.Y1) - s.Y;
+            // Offsets of estimable seeds are far below 2^53: exact as doubles.
+            const auto farX = static_cast<double>(std::max(s.X - std::int64_t{t.X0}, std::int64_t{t.X1} - s.X));
+            const auto farY = static_cast<double>(std::max(s.Y - std::int64_t{t.Y0}, std::int64_t{t.Y1} - s.Y));
+            if (FEuclidean) {
+                const double weight = s.Factor * s.Factor;
+                scratch.Lo[k] = weight * (nearX * nearX + nearY * nearY);
+                scratch.Hi[k] = weight * (farX * farX + farY * farY);
+            } else {
+                scratch.Lo[k] = s.Factor * (std::fabs(nearX) + std::fabs(nearY));
+                scratch.Hi[k] = s.Factor * (farX + farY);
+            }
+        }
+        return true;
+    }
+
+    // Drops the survivors that the owner of the tile's centre beats at every
+    // pixel of the tile, pair by pair (u_PairDominance). Where seeds are packed
+    // their bounds overlap everywhere and decide nothing, while one of them
+    // owns whole tiles far around.
+    void DropBeatenByChampion(const TTile &tile, std::vector<std::uint32_t> &survivors) const
+    {
+        const std::int32_t cx = tile.X0 + (tile.Width() - 1) / 2;
+        const std::int32_t cy = tile.Y0 + (tile.Height() - 1) / 2;
+        std::uint32_t champion = survivors[0];
+        double best = Weighted(FSeeds[champion], cx, cy);
+        for (std::size_t k = 1; k < survivors.size(); ++k) {
+            const double w = Weighted(FSeeds[survivors[k]], cx, cy);
+            if (w < best) {
+                best = w;
+                champion = survivors[k];
+            }
+        }
+        const TSeedInfo &c = FSeeds[champion];
+        if (!ExactOver(c, tile))
+            return;
+        std::erase_if(survivors, [&](std::uint32_t i) { return i != champion && Beaten(FSeeds[i], c, tile); });
+    }
+
+    // Whether `c` has the smaller weighted distance at every pixel of the tile.
+    bool Beaten(const TSeedInfo &b, const TSeedInfo &c, const TTile &t) const
+    {
+        if ((b.Factor > 0) != (c.Factor > 0) || !ExactOver(b, t))
+            return false;
+        const TPairRect rect{static_cast<TExtended>(t.X0), static_cast<TExtended>(t.Y0), static_cast<TExtended>(t.X1),
+                             static_cast<TExtended>(t.Y1)};
+        const TPairSite champion{static_cast<TExtended>(c.X), static_cast<TExtended>(c.Y), std::fabs(c.Factor)};
+        const TPairSite other{static_cast<TExtended>(b.X), static_cast<TExtended>(b.Y), std::fabs(b.Factor)};
+        // With negative factors the larger magnitude times distance wins.
+        return c.Factor > 0 ? ExceedsThroughout(rect, champion, other, RoundingMargin, FEuclidean)
+                            : ExceedsThroughout(rect, other, champion, RoundingMargin, FEuclidean);
+    }
+
+    // Whether CalcDistance is exact up to its last two roundings for this seed
+    // over this tile, and its factor moderate, so relative error bounds hold.
+    bool ExactOver(const TSeedInfo &s, const TTile &t) const
+    {
+        if (!s.Moderate)
             return false;
         if (!FEuclidean)
             return true;
@@ -163,10 +307,13 @@ private:
         return dx <= 4096 && dy <= (std::int64_t{1} << 24);
     }
 
+    // Whether the estimate's error bound holds for this seed over this tile.
+    bool Estimable(const TSeedInfo &s, const TTile &t) const { return s.Factor > 0 && ExactOver(s, t); }
+
     void EvaluateLeaf(const TTile &tile, const std::vector<std::uint32_t> &survivors, TScratch &scratch) const
     {
         const std::size_t n = survivors.size();
-        bool estimate = n >= EstimateFrom;
+        bool estimate = true;
         for (std::size_t k = 0; estimate && k < n; ++k)
             estimate = Estimable(FSeeds[survivors[k]], tile);
 
@@ -183,6 +330,10 @@ private:
             }
         }
 
+        if (estimate && n <= FewSeeds) {
+            EvaluateFew(tile, survivors, scratch);
+            return;
+        }
         for (std::int32_t y = tile.Y0; y <= tile.Y1; ++y) {
             for (std::int32_t x = tile.X0; x <= tile.X1; ++x) {
                 const std::vector<std::uint32_t> *order = &survivors;
@@ -190,19 +341,90 @@ private:
                     SelectCandidates(x, y, survivors, scratch);
                     order = &scratch.Candidates;
                 }
-                std::uint32_t winner = (*order)[0];
-                double best = Weighted(FSeeds[winner], x, y);
-                for (std::size_t k = 1; k < order->size(); ++k) {
-                    const std::uint32_t i = (*order)[k];
-                    const double w = Weighted(FSeeds[i], x, y);
-                    if (w < best) {
-                        best = w;
-                        winner = i;
-                    }
-                }
-                FTarget.Store(x, y, winner);
+                FTarget.Store(x, y, order->size() == 1 ? (*order)[0] : ExactWinner(*order, x, y));
             }
         }
+    }
+
+    // The same selection for a handful of seeds, the usual case along a
+    // border: inline and without lists, exact only when estimates are close.
+    void EvaluateFew(const TTile &tile, const std::vector<std::uint32_t> &survivors, TScratch &scratch) const
+    {
+        const std::size_t n = survivors.size();
+        const double margin = FEuclidean ? EstimateMargin * EstimateMargin : EstimateMargin;
+        double estimates[FewSeeds];
+        for (std::int32_t y = tile.Y0; y <= tile.Y1; ++y) {
+            for (std::int32_t x = tile.X0; x <= tile.X1; ++x) {
+                std::size_t lowest = 0;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const double dx = x - scratch.Sx[k];
+                    const double dy = y - scratch.Sy[k];
+                    estimates[k] = FEuclidean ? scratch.Weight[k] * (dx * dx + dy * dy)
+                                              : scratch.Weight[k] * (std::fabs(dx) + std::fabs(dy));
+                    if (estimates[k] < estimates[lowest])
+                        lowest = k;
+                }
+                const double limit = estimates[lowest] * margin;
+                std::size_t close = 0;
+                for (std::size_t k = 0; k < n; ++k)
+                    close += estimates[k] <= limit ? 1 : 0;
+                if (close == 1) {
+                    FTarget.Store(x, y, survivors[lowest]);
+                    continue;
+                }
+                scratch.Candidates.clear();
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (estimates[k] <= limit)
+                        scratch.Candidates.push_back(survivors[k]);
+                }
+                FTarget.Store(x, y, ExactWinner(scratch.Candidates, x, y));
+            }
+        }
+    }
+
+    // Both seeds estimable over the tile, `first` before `second` in list
+    // order (it wins ties). Each row is decided by the estimates in a pass
+    // the compiler can vectorise; the few pixels they leave open, exactly.
+    void EvaluateTwo(const TTile &tile, std::uint32_t first, std::uint32_t second) const
+    {
+        const TSeedInfo &a = FSeeds[first];
+        const TSeedInfo &b = FSeeds[second];
+        const double margin = FEuclidean ? EstimateMargin * EstimateMargin : EstimateMargin;
+        const double wa = FEuclidean ? a.Factor * a.Factor : a.Factor;
+        const double wb = FEuclidean ? b.Factor * b.Factor : b.Factor;
+        const std::uint32_t va = FTarget.Values[first];
+        const std::uint32_t vb = FTarget.Values[second];
+        const std::uint32_t order[2] = {first, second};
+        std::uint32_t open[TopTile];
+        const std::int32_t width = tile.Width();
+        for (std::int32_t y = tile.Y0; y <= tile.Y1; ++y) {
+            const double ya = static_cast<double>(y) - a.Y, yb = static_cast<double>(y) - b.Y;
+            const TRowPair pair{static_cast<double>(tile.X0 - a.X), FEuclidean ? ya * ya : std::fabs(ya), wa,
+                                static_cast<double>(tile.X0 - b.X), FEuclidean ? yb * yb : std::fabs(yb), wb,
+                                margin, va, vb};
+            std::uint32_t *row = FTarget.Row(y) + tile.X0;
+            if (!(FEuclidean ? DecideRowSquared : DecideRowManhattan)(pair, width, row, open))
+                continue;
+            for (std::int32_t i = 0; i < width; ++i) {
+                if (open[i])
+                    row[i] = FTarget.Values[ExactWinner(order, tile.X0 + i, y)];
+            }
+        }
+    }
+
+    // The first of `order` with the smallest weighted distance at (x, y).
+    std::uint32_t ExactWinner(std::span<const std::uint32_t> order, std::int32_t x, std::int32_t y) const
+    {
+        std::uint32_t winner = order[0];
+        double best = Weighted(FSeeds[winner], x, y);
+        for (std::size_t k = 1; k < order.size(); ++k) {
+            const double w = Weighted(FSeeds[order[k]], x, y);
+            if (w < best) {
+                best = w;
+                winner = order[k];
+            }
+        }
+        return winner;
     }
 
     // The survivors, in list order, whose estimate lies within the margin of
@@ -334,7 +556,7 @@ bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean)
         const std::int64_t farY = std::max(std::abs(dyA), std::abs(dyB));
         info.Monotone = InInt32(dxA) && InInt32(dxB) && InInt32(dyA) && InInt32(dyB)
                         && (euclidean || InInt32(farX + farY));
-        info.Estimable = info.Monotone && factor >= 0x1p-400 && factor <= 0x1p400;
+        info.Moderate = info.Monotone && std::fabs(factor) >= 0x1p-400 && std::fabs(factor) <= 0x1p400;
 
         // The largest magnitude this seed's weighted distance reaches in the
         // image: at the farthest corner when monotone; no distance is 2^32 or more.

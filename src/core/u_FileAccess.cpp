@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,45 +116,71 @@ QByteArray ReadWholeFile(const QString &fileName)
     return ReadAllFromDescriptor(fd, path);
 }
 
-void WriteFileReplacing(const QString &fileName, const QByteArray &bytes)
+void WriteFileReplacing(const QString &fileName, const std::function<void(TByteSink &)> &produce)
 {
     const QString path = FullPath(fileName);
     CheckReplaceable(path);
 
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    // Unbuffered, so each write reaches the system at once and its count tells
-    // whether it was taken whole; Qt reports a short write as success otherwise.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int error = errno != 0 ? errno : EACCES;
         ThrowCannotCreate(path, error);
     }
-
-    const auto writeFailed = [&file]() {
+    try {
+        // Straight to the descriptor, each write's count checked: Qt would
+        // report a short write as success.
+        TDescriptorSink sink(file.handle());
+        produce(sink);
+        // A delayed write error (quota, full disk, I/O) shows here at the
+        // latest; Qt's commit ignores it. Folders that cannot sync say EINVAL.
+        if (::fsync(file.handle()) != 0 && errno != EINVAL)
+            ThrowStreamWriteError();
+    } catch (...) {
         file.cancelWriting();
-        ThrowStreamWriteError();
-    };
-    if (!bytes.isEmpty() && file.write(bytes) != bytes.size())
-        writeFailed();
-    if (!file.flush())
-        writeFailed();
-    // A delayed write error (quota, full disk, I/O) shows here at the latest;
-    // Qt's commit ignores it. Folders that cannot sync say EINVAL: no error.
-    if (::fsync(file.handle()) != 0 && errno != EINVAL)
-        writeFailed();
+        throw;
+    }
     if (!file.commit())
         ThrowFileError("Cannot create", path, file.errorString());
 }
 
-void WriteAllToDescriptor(int fd, const QByteArray &bytes)
+void WriteFileReplacing(const QString &fileName, QByteArrayView bytes)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+    WriteFileReplacing(fileName, [bytes](TByteSink &sink) { sink.Write(bytes); });
+}
+
+void TDescriptorSink::Write(std::span<const TByteBlock> blocks)
+{
+    std::size_t next = 0;   // the first block not yet written whole
+    std::size_t offset = 0; // how much of it was
+    for (;;) {
+        while (next < blocks.size() && offset == blocks[next].Size) {
+            ++next;
+            offset = 0;
+        }
+        if (next == blocks.size())
+            return;
+        iovec pieces[IOV_MAX];
+        int count = 0;
+        for (std::size_t i = next; i < blocks.size() && count < IOV_MAX; ++i) {
+            const std::size_t skip = i == next ? offset : 0;
+            pieces[count++] = {const_cast<char *>(blocks[i].Data) + skip, blocks[i].Size - skip};
+        }
+        const ssize_t n = ::writev(FDescriptor, pieces, count);
         if (n < 0 && errno == EINTR)
             continue;
+        // The first piece is not empty: taking nothing is a failure too.
         if (n <= 0)
             ThrowStreamWriteError();
-        done += n;
+        // What the system took may end inside a block.
+        for (auto taken = static_cast<std::size_t>(n); taken > 0;) {
+            const std::size_t step = std::min(taken, blocks[next].Size - offset);
+            offset += step;
+            taken -= step;
+            if (offset == blocks[next].Size) {
+                ++next;
+                offset = 0;
+            }
+        }
     }
 }

@@ -4,22 +4,45 @@
 #include "u_FastFill.h"
 #include "u_ReferenceFill.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
+#include <sys/mman.h>
+
 namespace {
 
-void PrepareImage(QImage &image, std::int32_t width, std::int32_t height)
+// Large pictures are asked to live on huge pages: a few faults instead of
+// thousands while the fill first touches a fresh picture.
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+QImage NewImage(std::int32_t width, std::int32_t height)
+{
+    const std::size_t bytesPerLine = 4 * static_cast<std::size_t>(width);
+    const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(height);
+    if (bytes < HugePage)
+        return QImage(width, height, QImage::Format_RGB32);
+    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void *memory = std::aligned_alloc(HugePage, rounded);
+    if (memory == nullptr)
+        return QImage();
+    ::madvise(memory, rounded, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar *>(memory), width, height, static_cast<qsizetype>(bytesPerLine),
+                  QImage::Format_RGB32, std::free, memory);
+}
+
+// Gives `image` the size and format; one of the same size is reused. Returns
+// whether it was made anew, its content then undefined.
+bool PrepareImage(QImage &image, std::int32_t width, std::int32_t height)
 {
     if (image.width() == width && image.height() == height && image.format() == QImage::Format_RGB32
         && !image.isNull())
-        return;
-    image = QImage(width, height, QImage::Format_RGB32);
+        return false;
+    image = width > 0 && height > 0 ? NewImage(width, height) : QImage();
     if (image.isNull() && width > 0 && height > 0)
         throw EQuilteryError(QuilteryMessages::outOfMemory());
-    // Raw zero bytes: QImage::fill would set the fourth byte of an RGB32 image.
-    if (!image.isNull())
-        std::memset(image.bits(), 0, static_cast<std::size_t>(image.sizeInBytes()));
+    return true;
 }
 
 TFillTarget ImageTarget(QImage &image, const std::vector<std::uint32_t> &values)
@@ -39,10 +62,17 @@ std::vector<std::uint32_t> SeedPixels(const TSeedList &seeds)
     return pixels;
 }
 
-void Fill(const TFillTarget &target, const TSeedList &seeds, bool euclidean, TFillMethod method)
+// The reference fill may stop part way (an overflow), and then what it has
+// not reached must be defined: a fresh target is cleared for it first. The
+// fast fill either writes every cell or declines before writing any.
+void Fill(const TFillTarget &target, const TSeedList &seeds, bool euclidean, TFillMethod method, bool fresh)
 {
     if (method == TFillMethod::Fastest && FillFast(target, seeds, euclidean))
         return;
+    if (fresh) {
+        for (std::int32_t y = 0; y < target.Height; ++y)
+            std::fill_n(target.Row(y), target.Width, 0u);
+    }
     FillReference(target, seeds, euclidean);
 }
 
@@ -57,11 +87,11 @@ void DrawMarks(QImage &image, const TSeedList &seeds)
 void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean,
           bool showDots, TFillMethod method)
 {
-    PrepareImage(image, width, height);
+    const bool fresh = PrepareImage(image, width, height);
     if (image.isNull())
         return; // no pixels: nothing to paint, and marks would not show
     const std::vector<std::uint32_t> pixels = SeedPixels(seeds);
-    Fill(ImageTarget(image, pixels), seeds, euclidean, method);
+    Fill(ImageTarget(image, pixels), seeds, euclidean, method, fresh);
     if (showDots)
         DrawMarks(image, seeds);
 }
@@ -78,7 +108,7 @@ TWinnerRaster FindWinners(std::int32_t width, std::int32_t height, const TSeedLi
     std::vector<std::uint32_t> indices(seeds.size());
     std::iota(indices.begin(), indices.end(), 0u);
     Fill(TFillTarget{raster.Winners.data(), width, height, static_cast<std::size_t>(width), indices.data()}, seeds,
-         euclidean, method);
+         euclidean, method, false);
     return raster;
 }
 

@@ -27,14 +27,15 @@ struct TWinnerRaster
 
 // Paints the multiplicatively weighted Voronoi diagram of `seeds` (at least one)
 // into `image`, resized to width x height in Format_RGB32 (an image of another
-// size is replaced by a new one filled with 0; one of the same size is reused).
+// size is replaced by a new one; one of the same size is reused).
 // Each pixel takes ColorRGB of the seed with the smallest weighted distance,
 // Factor * CalcDistance rounded from extended to double, ties to the first seed;
 // both methods give the same bytes. With `showDots`, every seed then gets a
 // black plus (DrawDot).
 // Throws EQuilteryError "Floating point overflow" at the first pixel, in row
 // order, whose weighted distance does not fit a double: pixels before it are
-// written, that one and the rest are not, and no marks are drawn.
+// written, that one and the rest are not (a new image holds 0 there, a reused
+// one what it held), and no marks are drawn.
 // A width or height of 0 gives an image with no pixels and no error; an image
 // too large to allocate throws "Out of memory" before anything is painted.
 void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean,

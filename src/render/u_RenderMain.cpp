@@ -48,12 +48,14 @@ QString SeedText(const TRenderOptions &options)
 
 void WritePicture(const QString &output, const QImage &image)
 {
-    if (output == u"-")
-        WriteAllToDescriptor(STDOUT_FILENO, EncodeBmp(image));
-    else if (output.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+    if (output == u"-") {
+        TDescriptorSink standardOutput(STDOUT_FILENO);
+        EncodeBmp(image, standardOutput);
+    } else if (output.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
         WriteFileReplacing(output, EncodePng(image));
-    else
-        WriteFileReplacing(output, EncodeBmp(image));
+    } else {
+        WriteFileReplacing(output, [&image](TByteSink &sink) { EncodeBmp(image, sink); });
+    }
 }
 
 int Run(const TRenderOptions &options)
@@ -66,13 +68,14 @@ int Run(const TRenderOptions &options)
 
     if (options.ListSeeds) {
         // The seeds before a failing line are listed too.
+        TDescriptorSink standardOutput(STDOUT_FILENO);
         try {
             ReadSeeds(text, area, separator, generator, seeds);
         } catch (...) {
-            WriteAllToDescriptor(STDOUT_FILENO, SeedListing(seeds));
+            standardOutput.Write(SeedListing(seeds));
             throw;
         }
-        WriteAllToDescriptor(STDOUT_FILENO, SeedListing(seeds));
+        standardOutput.Write(SeedListing(seeds));
         return Success;
     }
 

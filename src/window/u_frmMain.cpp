@@ -101,7 +101,7 @@ void TfrmMain::DrawPicture()
 
 void TfrmMain::actSaveExecute()
 {
-    WriteFileReplacing(PictureFileName, EncodeBmp(FPicture));
+    WriteFileReplacing(PictureFileName, [this](TByteSink &sink) { EncodeBmp(FPicture, sink); });
     ErrorDisplay::ShowMessage(QStringLiteral("Saved as <voronoi.bmp>"));
 }
 
