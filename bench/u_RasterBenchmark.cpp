@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -31,6 +32,20 @@ TSeedList Scattered(std::size_t count, int w, int h, std::uint32_t generatorSeed
     return RandomSeeds({count, 0, 0, w, h, 0.8, 1.25, generatorSeed});
 }
 
+TColor ColorOf(std::size_t i) { return static_cast<TColor>((i * 2654435761u) & 0xFFFFFFu); }
+
+// Seeds with factor 1 at the given positions: the shapes whose borders tie.
+template <typename Position>
+TSeedList Placed(std::size_t count, Position position)
+{
+    TSeedList seeds;
+    for (std::size_t i = 0; i < count; ++i)
+        seeds.emplace_back(position(i), ColorOf(i), 1.0);
+    return seeds;
+}
+
+TPoint Rounded(double x, double y) { return TPoint{static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y))}; }
+
 const std::vector<TBenchCase> &Cases()
 {
     static const std::vector<TBenchCase> cases = {
@@ -40,6 +55,28 @@ const std::vector<TBenchCase> &Cases()
         {"3840x2160, 10000 seeds", 3840, 2160, Scattered(10000, 3840, 2160, 4), true, 8},
         {"510x622, 1000 clustered in 16x16", 510, 622, PackedSeeds(1616, 1000, 247, 303, 16, 1e-9)},
         {"1920x1080, 1000 seeds, Manhattan", 1920, 1080, Scattered(1000, 1920, 1080, 5), false},
+        {"3840x2160, 100000 seeds", 3840, 2160, Scattered(100000, 3840, 2160, 6), true, 1},
+        {"640x480, 1000 packed in 6x7, factors 1 +- 1e-9", 640, 480,
+         RandomSeeds({1000, 317, 237, 322, 243, 1.0 - 1e-9, 1.0 + 1e-9, 7})},
+        {"1920x1080, 1000 seeds on one line", 1920, 1080,
+         Placed(1000, [](std::size_t i) { return Rounded(60 + 1.8 * static_cast<double>(i), 100 + 0.85 * static_cast<double>(i)); }),
+         true, 54},
+        {"1920x1080, 1000 seeds on a ring", 1920, 1080, Placed(1000, [](std::size_t i) {
+             const double angle = 2 * M_PI * static_cast<double>(i) / 1000;
+             return Rounded(960 + 500 * std::cos(angle), 540 + 500 * std::sin(angle));
+         }), true, 54},
+        {"1920x1080, 1000 seeds on a 40x25 grid", 1920, 1080, Placed(1000, [](std::size_t i) {
+             return TPoint{static_cast<std::int32_t>(24 + 48 * (i % 40)), static_cast<std::int32_t>(21 + 43 * (i / 40))};
+         }), true, 54},
+        {"1920x1080, 1000 seeds at 100 positions", 1920, 1080, [] {
+             const TSeedList positions = Scattered(100, 1920, 1080, 8);
+             TSeedList seeds = Scattered(1000, 1920, 1080, 9);
+             for (std::size_t i = 0; i < seeds.size(); ++i)
+                 seeds[i] = TSeed(positions[i % 100].Coo(), seeds[i].Color(), seeds[i].Factor());
+             return seeds;
+         }(), true, 54},
+        {"1920x1080, 1000 seeds, negative factors", 1920, 1080,
+         RandomSeeds({1000, 0, 0, 1920, 1080, -1.25, -0.8, 10}), true, 54},
     };
     return cases;
 }

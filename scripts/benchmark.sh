@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Measures the fast raster against the reference loop: first the drawing alone
-# (Google Benchmark, one run per case, table at the end), then quiltery-render
-# as a whole process at 1920x1080 with 1,000 seeds, reading and writing
-# included. Run after scripts/setup.sh; takes a few minutes.
+# Measures the drawing and the renderer. First the drawing alone: the fast
+# fill against the reference loop (Google Benchmark, one run per case, table
+# at the end). Then quiltery-render as a whole process: writing a BMP (to a
+# file and into a pipe) against only reading and listing the same seeds, and
+# drawing against the reference loop. Run after scripts/setup.sh; takes a few
+# minutes. Extra arguments go to Google Benchmark.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,13 +13,21 @@ cmake --build "$build" --target quiltery_bench quiltery-render quiltery-render-r
 
 "$build/bench/quiltery_bench" --benchmark_color=false "$@"
 
+render="$build/src/render/quiltery-render"
+reference="$build/src/render/quiltery-render-reference"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
 # 1,000 seeds in percent, with colours and factors, the same every time.
 awk 'BEGIN { srand(1000); for (i = 0; i < 1000; i++)
         printf "%.3f,%.3f,#%06X,%.3f\r\n", 100 * rand(), 100 * rand(), int(16777216 * rand()), 0.8 + 0.45 * rand() }' \
     > "$work/seeds.txt"
+# 1,000 seeds inside 0.8 % x 1.4 % of the area, factors within 1e-9 of each other.
+awk 'BEGIN { srand(1001); for (i = 0; i < 1000; i++)
+        printf "%.4f,%.4f,#%06X,%.12f\r\n", 50 + 0.8 * rand(), 50 + 1.4 * rand(), int(16777216 * rand()), 1 + 1e-9 * (rand() - 0.5) }' \
+    > "$work/packed.txt"
 
+# The wall time of one run of the command, in seconds.
 seconds() {
     local start end
     start=$(date +%s%N)
@@ -26,17 +36,47 @@ seconds() {
     awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 
-render=(--size 1920x1080 --random-seed 1 "$work/seeds.txt")
-fast_best=
-for _ in 1 2 3 4 5; do
-    t=$(seconds "$build/src/render/quiltery-render" "${render[@]}" -o "$work/fast.bmp")
-    if [ -z "$fast_best" ] || awk -v a="$t" -v b="$fast_best" 'BEGIN { exit !(a < b) }'; then fast_best=$t; fi
-done
-reference=$(seconds "$build/src/render/quiltery-render-reference" "${render[@]}" -o "$work/reference.bmp")
-cmp "$work/fast.bmp" "$work/reference.bmp"
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Runs two commands in turn, nine times each after one warm-up, and prints
+# "| name | median A | median B | A / B |".
+compare() {
+    local name=$1 a=$2 b=$3 ta=() tb=()
+    bash -c "$a" > /dev/null
+    bash -c "$b" > /dev/null
+    for _ in 1 2 3 4 5 6 7 8 9; do
+        ta+=("$(seconds bash -c "$a")")
+        tb+=("$(seconds bash -c "$b")")
+    done
+    local ma mb
+    ma=$(median "${ta[@]}")
+    mb=$(median "${tb[@]}")
+    awk -v n="$name" -v a="$ma" -v b="$mb" 'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f |\n", n, 1000 * a, 1000 * b, a / b }'
+}
+
+seeds="--size 1920x1080 --random-seed 1 $work/seeds.txt"
+echo
+echo "Whole runs, 1920x1080 with 1,000 seeds, against reading and listing the same seeds (medians of 9):"
+echo "| run | drawing | --list-seeds | ratio |"
+echo "|---|---:|---:|---:|"
+compare "BMP to a file" "$render $seeds -o $work/out.bmp" "$render $seeds --list-seeds"
+compare "BMP into a pipe" "$render $seeds -o - | cat > /dev/null" "$render $seeds --list-seeds | cat > /dev/null"
 
 echo
-echo "quiltery-render --size 1920x1080, 1,000 seeds, whole process (best of 5 fast runs, 1 reference run):"
-echo "| reference | fast | ratio |"
-echo "|---:|---:|---:|"
-awk -v r="$reference" -v f="$fast_best" 'BEGIN { printf "| %.2f s | %.3f s | %.0fx |\n", r, f, r / f }'
+echo "Whole runs against the reference loop (best of 5 fast runs, 1 reference run):"
+echo "| run | reference | fast | ratio |"
+echo "|---|---:|---:|---:|"
+against_reference() {
+    local name=$1
+    shift
+    local best= t
+    for _ in 1 2 3 4 5; do
+        t=$(seconds "$render" "$@" -o "$work/fast.bmp")
+        if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+    done
+    t=$(seconds "$reference" "$@" -o "$work/reference.bmp")
+    cmp "$work/fast.bmp" "$work/reference.bmp"
+    awk -v n="$name" -v r="$t" -v f="$best" 'BEGIN { printf "| %s | %.2f s | %.3f s | %.0fx |\n", n, r, f, r / f }'
+}
+against_reference "1920x1080, 1,000 seeds" --size 1920x1080 --random-seed 1 "$work/seeds.txt"
+against_reference "640x480, 1,000 packed seeds" --size 640x480 --random-seed 1 "$work/packed.txt"

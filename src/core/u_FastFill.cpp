@@ -67,6 +67,7 @@ struct TScratch
     std::vector<double> Lo, Hi;
     std::vector<double> Sx, Sy, Weight, Estimate;
     std::vector<std::uint32_t> Candidates;
+    std::vector<std::uint32_t> Beaten;
 };
 
 // Two seeds along one row of a tile, for the estimate pass: each seed's
@@ -114,6 +115,43 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) bool DecideRowManha
         any |= open[i];
     }
     return any != 0;
+}
+
+// A tile and a champion for the Euclidean pair test in double precision: the
+// tile's centre and half sizes, the champion's position and its squared
+// factor times the rounding margin squared.
+struct TPairBatch
+{
+    double CentreX, CentreY, HalfWidth, HalfHeight;
+    double ChampionX, ChampionY, ChampionWeight;
+};
+
+// The proof of u_PairDominance for many seeds against one, written so that it
+// vectorises: Beaten[k] when weight[k] |p - s_k|^2 > ChampionWeight |p - c|^2
+// at every point p of the tile. The bound and its rounding allowance are those
+// of ExceedsThroughout, with the allowance widened from extended to double
+// precision (every value here is a few roundings of 2^-53 from exact inputs).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void BeatenThroughout(const TPairBatch &t, const double *x,
+                                                                                   const double *y, const double *weight,
+                                                                                   std::size_t n, std::uint32_t *beaten)
+{
+    constexpr double allowance = 0x1p-46;
+    const double a = t.HalfWidth, b = t.HalfHeight;
+    const double lx = t.ChampionX - t.CentreX, ly = t.ChampionY - t.CentreY;
+    const double k2 = t.ChampionWeight;
+    const double championConstant = k2 * (lx * lx + ly * ly);
+    const double championFar = k2 * ((std::fabs(lx) + a) * (std::fabs(lx) + a) + (std::fabs(ly) + b) * (std::fabs(ly) + b));
+    for (std::size_t k = 0; k < n; ++k) {
+        const double hx = x[k] - t.CentreX, hy = y[k] - t.CentreY;
+        const double h2 = weight[k];
+        const double quadratic = h2 - k2;
+        const double gx = h2 * hx - k2 * lx;
+        const double gy = h2 * hy - k2 * ly;
+        double bound = h2 * (hx * hx + hy * hy) - championConstant - 2 * (std::fabs(gx) * a + std::fabs(gy) * b);
+        bound += std::min(quadratic, 0.0) * (a * a + b * b);
+        const double far = h2 * ((std::fabs(hx) + a) * (std::fabs(hx) + a) + (std::fabs(hy) + b) * (std::fabs(hy) + b));
+        beaten[k] = bound > allowance * (far + championFar) ? 1u : 0u;
+    }
 }
 
 class TFastFill
@@ -170,9 +208,9 @@ private:
         }
         Q_ASSERT(depth < MaxDepth);
         std::vector<std::uint32_t> &survivors = scratch.Survivors[depth];
-        KeepByBounds(tile, candidates, scratch, survivors);
+        const bool estimable = KeepByBounds(tile, candidates, scratch, survivors);
         if (survivors.size() > 1)
-            DropBeatenByChampion(tile, survivors);
+            DropBeatenByChampion(tile, survivors, estimable, scratch);
 
         if (survivors.size() == 1) {
             FillTile(tile, survivors[0]);
@@ -180,7 +218,7 @@ private:
         }
         // A border between two seeds: one pass over the pixels is cheaper
         // than splitting on, at any size.
-        if (survivors.size() == 2 && Estimable(FSeeds[survivors[0]], tile) && Estimable(FSeeds[survivors[1]], tile)) {
+        if (survivors.size() == 2 && estimable) {
             EvaluateTwo(tile, survivors[0], survivors[1]);
             return;
         }
@@ -202,7 +240,8 @@ private:
 
     // The candidates, in list order, not ruled out by their bounds over the
     // tile: beaten everywhere by some seed, or never below an earlier one.
-    void KeepByBounds(const TTile &tile, const std::vector<std::uint32_t> &candidates, TScratch &scratch,
+    // Returns whether every candidate allows estimates over the tile.
+    bool KeepByBounds(const TTile &tile, const std::vector<std::uint32_t> &candidates, TScratch &scratch,
                       std::vector<std::uint32_t> &survivors) const
     {
         const std::size_t n = candidates.size();
@@ -227,6 +266,7 @@ private:
                 survivors.push_back(candidates[k]);
             earlierHigh = std::min(earlierHigh, scratch.Hi[k]);
         }
+        return estimated;
     }
 
     // Bounds without CalcDistance, when every candidate allows estimates over
@@ -258,24 +298,57 @@ private:
     // Drops the survivors that the owner of the tile's centre beats at every
     // pixel of the tile, pair by pair (u_PairDominance). Where seeds are packed
     // their bounds overlap everywhere and decide nothing, while one of them
-    // owns whole tiles far around.
-    void DropBeatenByChampion(const TTile &tile, std::vector<std::uint32_t> &survivors) const
+    // owns whole tiles far around. `estimable`: every survivor allows estimates
+    // over the tile, so the owner may be chosen and the Euclidean pairs tested
+    // in double precision, all at once.
+    void DropBeatenByChampion(const TTile &tile, std::vector<std::uint32_t> &survivors, bool estimable,
+                              TScratch &scratch) const
     {
         const std::int32_t cx = tile.X0 + (tile.Width() - 1) / 2;
         const std::int32_t cy = tile.Y0 + (tile.Height() - 1) / 2;
-        std::uint32_t champion = survivors[0];
-        double best = Weighted(FSeeds[champion], cx, cy);
-        for (std::size_t k = 1; k < survivors.size(); ++k) {
-            const double w = Weighted(FSeeds[survivors[k]], cx, cy);
+        std::size_t chosen = 0;
+        double best = Infinity;
+        for (std::size_t k = 0; k < survivors.size(); ++k) {
+            const TSeedInfo &s = FSeeds[survivors[k]];
+            const double dx = cx - s.X, dy = cy - s.Y;
+            const double w = estimable ? (FEuclidean ? s.Factor * s.Factor * (dx * dx + dy * dy)
+                                                     : s.Factor * (std::fabs(dx) + std::fabs(dy)))
+                                       : Weighted(s, cx, cy);
             if (w < best) {
                 best = w;
-                champion = survivors[k];
+                chosen = k;
             }
         }
+        const std::uint32_t champion = survivors[chosen];
         const TSeedInfo &c = FSeeds[champion];
         if (!ExactOver(c, tile))
             return;
-        std::erase_if(survivors, [&](std::uint32_t i) { return i != champion && Beaten(FSeeds[i], c, tile); });
+        if (!(estimable && FEuclidean)) {
+            std::erase_if(survivors, [&](std::uint32_t i) { return i != champion && Beaten(FSeeds[i], c, tile); });
+            return;
+        }
+
+        const std::size_t n = survivors.size();
+        scratch.Sx.resize(n);
+        scratch.Sy.resize(n);
+        scratch.Weight.resize(n);
+        scratch.Beaten.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const TSeedInfo &s = FSeeds[survivors[k]];
+            scratch.Sx[k] = s.X;
+            scratch.Sy[k] = s.Y;
+            scratch.Weight[k] = s.Factor * s.Factor;
+        }
+        const double k2 = static_cast<double>(RoundingMargin) * c.Factor * (static_cast<double>(RoundingMargin) * c.Factor);
+        const TPairBatch batch{(tile.X0 + tile.X1) / 2.0, (tile.Y0 + tile.Y1) / 2.0, (tile.X1 - tile.X0) / 2.0,
+                               (tile.Y1 - tile.Y0) / 2.0, static_cast<double>(c.X), static_cast<double>(c.Y), k2};
+        BeatenThroughout(batch, scratch.Sx.data(), scratch.Sy.data(), scratch.Weight.data(), n, scratch.Beaten.data());
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k == chosen || !scratch.Beaten[k])
+                survivors[kept++] = survivors[k];
+        }
+        survivors.resize(kept);
     }
 
     // Whether `c` has the smaller weighted distance at every pixel of the tile.
