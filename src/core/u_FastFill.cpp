@@ -279,7 +279,8 @@ private:
             const TSeedInfo &s = FSeeds[candidates[k]];
             if (!Estimable(s, t))
                 return false;
-            const double nearX = std::clamp(s.X, t.X0, t.X1) - s.X, nearY = std::clamp(s.Y, t.Y0, t.Y1) - s.Y;
+            const auto nearX = static_cast<double>(std::int64_t{std::clamp(s.X, t.X0, t.X1)} - s.X);
+            const auto nearY = static_cast<double>(std::int64_t{std::clamp(s.Y, t.Y0, t.Y1)} - s.Y);
             // Offsets of estimable seeds are far below 2^53: exact as doubles.
             const auto farX = static_cast<double>(std::max(s.X - std::int64_t{t.X0}, std::int64_t{t.X1} - s.X));
             const auto farY = static_cast<double>(std::max(s.Y - std::int64_t{t.Y0}, std::int64_t{t.Y1} - s.Y));
@@ -310,7 +311,8 @@ private:
         double best = Infinity;
         for (std::size_t k = 0; k < survivors.size(); ++k) {
             const TSeedInfo &s = FSeeds[survivors[k]];
-            const double dx = cx - s.X, dy = cy - s.Y;
+            // In 64 bits: a seed far outside is more than 2^31 away from the centre.
+            const auto dx = static_cast<double>(std::int64_t{cx} - s.X), dy = static_cast<double>(std::int64_t{cy} - s.Y);
             const double w = estimable ? (FEuclidean ? s.Factor * s.Factor * (dx * dx + dy * dy)
                                                      : s.Factor * (std::fabs(dx) + std::fabs(dy)))
                                        : Weighted(s, cx, cy);
