@@ -2,8 +2,8 @@
 # Measures the drawing and the renderer. First the drawing alone: the fast
 # fill against the reference loop (Google Benchmark, one run per case, table
 # at the end). Then quiltery-render as a whole process: writing a BMP (to a
-# file and into a pipe) against only reading and listing the same seeds, and
-# drawing against the reference loop. Run after scripts/setup.sh; takes a few
+# file and into a pipe) against only reading and listing the same seeds, the
+# vector cells (SVG) against the BMP, and drawing against the reference loop. Run after scripts/setup.sh; takes a few
 # minutes. Extra arguments go to Google Benchmark.
 set -euo pipefail
 
@@ -61,6 +61,14 @@ echo "| run | drawing | --list-seeds | ratio |"
 echo "|---|---:|---:|---:|"
 compare "BMP to a file" "$render $seeds -o $work/out.bmp" "$render $seeds --list-seeds"
 compare "BMP into a pipe" "$render $seeds -o - | cat > /dev/null" "$render $seeds --list-seeds | cat > /dev/null"
+
+echo
+echo "Vector cells against the BMP of the same seeds, both to a file (medians of 9):"
+echo "| run | SVG | BMP | ratio |"
+echo "|---|---:|---:|---:|"
+compare "Euclidean" "$render $seeds -o $work/out.svg" "$render $seeds -o $work/out.bmp"
+compare "Manhattan" "$render $seeds --metric manhattan -o $work/out.svg" "$render $seeds --metric manhattan -o $work/out.bmp"
+echo "SVG size: $(stat -c %s "$work/out.svg") bytes (Manhattan), $("$render" $seeds -o - --format svg | wc -c) bytes (Euclidean)"
 
 echo
 echo "Whole runs against the reference loop (best of 5 fast runs, 1 reference run):"

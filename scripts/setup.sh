@@ -19,6 +19,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     util-linux
     xvfb xdotool
+    librsvg2-bin
 )
 
 install_packages "${packages[@]}"

@@ -1,6 +1,8 @@
 #include "u_BmpEncoder.h"
 #include "u_Raster.h"
 #include "u_SeedParser.h"
+#include "u_SvgEncoder.h"
+#include "u_VectorCells.h"
 
 #include "u_ChildProcess.h"
 #include "u_TestFiles.h"
@@ -74,6 +76,15 @@ const TRunCase RunCases[] = {
      "Cannot create file \"{folder}/closed/voronoi.bmp\". Permission denied.\n", true},
     {"a missing output folder", Args({"-o", "nowhere/voronoi.bmp", "seeds.txt"}), {}, 1, "",
      "Cannot create file \"{folder}/nowhere/voronoi.bmp\". No such file or directory.\n"},
+    {"overflow in a vector picture", Args({"-o", "voronoi.svg"}), "0,0,#FF0000,1e308", 1, "", "Floating point overflow.\n"},
+    {"a position beyond any pixel in a vector picture", Args({"--format", "svg", "-o", "-"}), "1e20,0", 1, "",
+     "Invalid floating point operation.\n"},
+    // Two seeds far out whose Apollonius circles with the near one nearly coincide.
+    {"borders too close together to trace", Args({"--size", "100x100", "-o", "voronoi.svg"}),
+     "-2100000000,50,#FF0000,0.00000003\n50,50,#00FF00\n-2100000000,60,#0000FF,0.00000003\n", 1, "",
+     "The borders lie too close together to be traced as vector cells.\n"},
+    {"no seed for a vector picture", Args({"-o", "cells.svg", "empty.txt"}), {}, 1, "",
+     "No seed line could be read from empty.txt.\n"},
     {"the comma as separator", Args({"--list-seeds", "--decimal-separator", ","}), "\"1,5\",20,#000000\n", 0,
      "8 124 #000000 1\n", ""},
     {"the full stop in the C locale", Args({"--list-seeds"}), "\"1,5\",20,#000000\n", 0, "", ""},
@@ -162,6 +173,34 @@ TEST(RenderCliTest, DrawsTheSamePictureAsTheCore)
     EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), image);
 }
 
+TEST(RenderCliTest, WritesTheSameVectorCellsAsTheCore)
+{
+    TWorkingFolder folder;
+    const QString text = QStringLiteral("20,30,#112233\r\nbad line\r\n70,60,#445566,1.5\r\n50,90,#778899,0.75\r\n");
+    WriteBytes(folder.File(QStringLiteral("seeds.txt")), text.toUtf8());
+
+    TSeedList seeds;
+    TRandomGenerator generator(7);
+    ReadSeeds(text, TDrawingArea{41, 33}, QChar(u'.'), generator, seeds);
+    const TVectorDiagram cells = TraceCells(seeds, FindWinners(41, 33, seeds, true), true);
+    // The seeds come from lines 1, 3 and 4.
+    const QByteArray expected = EncodeSvg(cells, seeds, {1, 3, 4}, true);
+    ASSERT_TRUE(expected.contains("id=\"line-3\""));
+
+    const TChildResult file = Render(Args({"--size", "41x33", "--dots", "-o", "Cells.SVG", "seeds.txt"}));
+    EXPECT_EQ(file.Status, 0) << file.Err.toStdString();
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("Cells.SVG"))), expected);
+
+    const TChildResult toStdout = Render(Args({"--size=41x33", "--dots", "--format=svg", "-o", "-", "seeds.txt"}));
+    EXPECT_EQ(toStdout.Status, 0) << toStdout.Err.toStdString();
+    EXPECT_EQ(toStdout.Out, expected);
+
+    // --format wins over the name.
+    const TChildResult named = Render(Args({"--size", "41x33", "--format", "bmp", "-o", "picture.svg", "seeds.txt"}));
+    EXPECT_EQ(named.Status, 0);
+    EXPECT_TRUE(ReadBytes(folder.File(QStringLiteral("picture.svg"))).startsWith("BM"));
+}
+
 TEST(RenderCliTest, ZeroSizeWritesAnEmptyFile)
 {
     TWorkingFolder folder;
@@ -219,7 +258,8 @@ TEST(RenderCliTest, BadUsageExitsWithTwoAndTheUsage)
          {Args({"--size", "10"}), Args({"--size", "70000x1"}), Args({"--size", "65535x65535"}), Args({"--size", "-1x5"}),
           Args({"--metric", "chebyshev"}), Args({"--random-seed", "4294967296"}), Args({"--random-seed", "-1"}),
           Args({"--decimal-separator", ",,"}), Args({"--decimal-separator", ""}), Args({"-o"}), Args({"--frobnicate"}),
-          Args({"a.txt", "b.txt"}), Args({"--dots=yes"}), Args({"-o=x.bmp"})}) {
+          Args({"a.txt", "b.txt"}), Args({"--dots=yes"}), Args({"-o=x.bmp"}), Args({"--format", "gif"}),
+          Args({"--format"})}) {
         const TChildResult run = Render(arguments);
         EXPECT_EQ(run.Status, 2) << arguments.join(u' ').toStdString();
         EXPECT_TRUE(run.Err.contains("usage: quiltery-render")) << run.Err.toStdString();

@@ -18,6 +18,17 @@ struct TDrawingArea
     std::int32_t Height = 0;
 };
 
+// Told of the parser's decisions, line by line, for a caller that wants to say
+// where a seed came from or why a line gave none; lines count from 1. The
+// parser decides exactly the same with or without one.
+class TSeedTextObserver
+{
+public:
+    virtual ~TSeedTextObserver() = default;
+    // Line `line` gave the seed at `index` of the list.
+    virtual void SeedRead(qsizetype line, std::size_t index) = 0;
+};
+
 // Reads a seed text (CR LF line breaks) into `seeds`, which is emptied first.
 // A line is used when it splits into 2, 3 or 4 fields and its first two read as
 // numbers; it then appends one seed: position in pixels of `area`, the colour of
@@ -28,4 +39,4 @@ struct TDrawingArea
 // whose position has no 64-bit pixel value; `seeds` then keeps the seeds of the
 // lines before it, and no later line is read.
 void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator,
-               TRandomGenerator &generator, TSeedList &seeds);
+               TRandomGenerator &generator, TSeedList &seeds, TSeedTextObserver *observer = nullptr);

@@ -13,12 +13,15 @@
 #include "u_Raster.h"
 #include "u_SeedParser.h"
 #include "u_SourceText.h"
+#include "u_SvgEncoder.h"
+#include "u_VectorCells.h"
 
 #include <QFile>
 
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 #include <unistd.h>
 
@@ -46,16 +49,40 @@ QString SeedText(const TRenderOptions &options)
     return DecodeSourceText(bytes, encoding);
 }
 
-void WritePicture(const QString &output, const QImage &image)
+// Writes the output file, or standard output for "-".
+void WriteOutput(const QString &output, const std::function<void(TByteSink &)> &produce)
 {
     if (output == u"-") {
         TDescriptorSink standardOutput(STDOUT_FILENO);
-        EncodeBmp(image, standardOutput);
-    } else if (output.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        WriteFileReplacing(output, EncodePng(image));
+        produce(standardOutput);
     } else {
-        WriteFileReplacing(output, [&image](TByteSink &sink) { EncodeBmp(image, sink); });
+        WriteFileReplacing(output, produce);
     }
+}
+
+// The line each seed came from.
+class TSeedLines final : public TSeedTextObserver
+{
+public:
+    void SeedRead(qsizetype line, std::size_t) override { Lines.push_back(line); }
+    std::vector<qsizetype> Lines;
+};
+
+void DrawAndWrite(const TRenderOptions &options, const TSeedList &seeds, const std::vector<qsizetype> &lines)
+{
+    const TPictureFormat format = OutputFormat(options);
+    if (format == TPictureFormat::Svg) {
+        const TWinnerRaster winners = FindWinners(options.Width, options.Height, seeds, options.Euclidean, Method);
+        const TVectorDiagram cells = TraceCells(seeds, winners, options.Euclidean);
+        WriteOutput(options.Output, [&](TByteSink &sink) { EncodeSvg(cells, seeds, lines, options.Dots, sink); });
+        return;
+    }
+    QImage image;
+    Draw(image, options.Width, options.Height, seeds, options.Euclidean, options.Dots, Method);
+    if (format == TPictureFormat::Png)
+        WriteOutput(options.Output, [&image](TByteSink &sink) { sink.Write(EncodePng(image)); });
+    else
+        WriteOutput(options.Output, [&image](TByteSink &sink) { EncodeBmp(image, sink); });
 }
 
 int Run(const TRenderOptions &options)
@@ -79,13 +106,12 @@ int Run(const TRenderOptions &options)
         return Success;
     }
 
-    ReadSeeds(text, area, separator, generator, seeds);
+    TSeedLines lines;
+    ReadSeeds(text, area, separator, generator, seeds, &lines);
     if (seeds.empty())
         throw EQuilteryError(QStringLiteral("No seed line could be read from %1")
                                  .arg(FromStandardInput(options) ? QStringLiteral("standard input") : options.SeedFile));
-    QImage image;
-    Draw(image, options.Width, options.Height, seeds, options.Euclidean, options.Dots, Method);
-    WritePicture(options.Output, image);
+    DrawAndWrite(options, seeds, lines.Lines);
     return Success;
 }
 

@@ -65,6 +65,18 @@ void ReadDecimalSeparator(const QString &text, TRenderOptions &options)
     options.DecimalSeparator = text[0];
 }
 
+void ReadFormat(const QString &text, TRenderOptions &options)
+{
+    if (text == u"bmp")
+        options.Format = TPictureFormat::Bmp;
+    else if (text == u"png")
+        options.Format = TPictureFormat::Png;
+    else if (text == u"svg")
+        options.Format = TPictureFormat::Svg;
+    else
+        throw ERenderUsage(QStringLiteral("--format is bmp, png or svg, not \"%1\"").arg(text));
+}
+
 void ReadOutput(const QString &text, TRenderOptions &options)
 {
     if (text.isEmpty())
@@ -87,6 +99,7 @@ const TOption Options[] = {
     {u"--random-seed", true, ReadRandomSeed},
     {u"--decimal-separator", true, ReadDecimalSeparator},
     {u"--list-seeds", false, [](const QString &, TRenderOptions &o) { o.ListSeeds = true; }},
+    {u"--format", true, ReadFormat},
     {u"-o", true, ReadOutput},
 };
 
@@ -105,7 +118,18 @@ QString RenderUsage()
 {
     return QStringLiteral(
         "usage: quiltery-render [--size WxH] [--metric euclidean|manhattan] [--dots] [--random-seed N] "
-        "[--decimal-separator C] [--list-seeds] [-o FILE] [SEEDFILE]");
+        "[--decimal-separator C] [--list-seeds] [--format bmp|png|svg] [-o FILE] [SEEDFILE]");
+}
+
+TPictureFormat OutputFormat(const TRenderOptions &options)
+{
+    if (options.Format)
+        return *options.Format;
+    if (options.Output.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        return TPictureFormat::Png;
+    if (options.Output.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        return TPictureFormat::Svg;
+    return TPictureFormat::Bmp;
 }
 
 TRenderOptions ParseRenderOptions(const QStringList &arguments)

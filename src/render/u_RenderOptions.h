@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+enum class TPictureFormat { Bmp, Png, Svg };
+
 // What one run of quiltery-render was asked to do.
 struct TRenderOptions
 {
@@ -20,6 +22,9 @@ struct TRenderOptions
     bool ListSeeds = false;
     QString Output = QStringLiteral("voronoi.bmp"); // "-" is standard output
     QString SeedFile = QStringLiteral("-");         // "-" is standard input
+    // The file's format, when --format names it; otherwise the output's
+    // extension decides (.png, .svg), and BMP is the rest.
+    std::optional<TPictureFormat> Format;
     bool Help = false;
 };
 
@@ -36,6 +41,9 @@ inline constexpr std::int32_t MaxRenderSide = 65535;
 inline constexpr std::int64_t MaxRenderPixels = std::int64_t{1} << 28;
 
 QString RenderUsage();
+
+// The format the picture is written in.
+TPictureFormat OutputFormat(const TRenderOptions &options);
 
 // Reads the arguments after the program name; throws ERenderUsage.
 TRenderOptions ParseRenderOptions(const QStringList &arguments);

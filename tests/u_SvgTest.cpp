@@ -1,0 +1,250 @@
+// The vector cells against the raster: every pixel centre not within 0.01 px
+// of a border lies in the path of the seed that owns the pixel, and in no
+// other; an independent renderer paints the same colours; the file is valid
+// in the ways a user meets first.
+
+#include "u_Raster.h"
+#include "u_SvgEncoder.h"
+#include "u_PlaneGeometry.h"
+#include "u_VectorCells.h"
+
+#include "u_ChildProcess.h"
+#include "u_SeedSets.h"
+#include "u_SvgPaths.h"
+#include "u_TestFiles.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+namespace {
+
+struct TSvgCase
+{
+    std::string Name;
+    int Width;
+    int Height;
+    TSeedList Seeds;
+    bool Euclidean = true;
+    // Seeds so far out that the raster's distances are rounded (offsets over
+    // 4096 px): a pixel may then go to a seed whose exact weighted distance at
+    // its centre is not the smallest, but exceeds it by at most a relative
+    // 2^-22, and nowhere else may the two disagree.
+    bool Rounded = false;
+};
+
+void PrintTo(const TSvgCase &c, std::ostream *os) { *os << c.Name; }
+
+TColor ColorOf(std::size_t i) { return static_cast<TColor>((i * 2654435761u + 0x123456u) & 0xFFFFFFu); }
+
+TSeedList Listed(std::initializer_list<std::tuple<std::int32_t, std::int32_t, double>> items)
+{
+    TSeedList seeds;
+    for (const auto &[x, y, f] : items)
+        seeds.emplace_back(TPoint{x, y}, ColorOf(seeds.size()), f);
+    return seeds;
+}
+
+// The same seeds with colours of their own, so that a colour names its seed.
+TSeedList Distinct(TSeedList seeds)
+{
+    for (std::size_t i = 0; i < seeds.size(); ++i)
+        seeds[i] = TSeed(seeds[i].Coo(), ColorOf(i), seeds[i].Factor());
+    return seeds;
+}
+
+std::vector<TSvgCase> Cases()
+{
+    std::vector<TSvgCase> cases;
+    for (const bool euclidean : {true, false}) {
+        const std::string metric = euclidean ? " euclidean" : " manhattan";
+        cases.push_back({"spread, weighted" + metric, 200, 150, Distinct(SpreadSeeds(11, 40, 200, 150, 0.3)), euclidean});
+        cases.push_back({"spread, equal factors" + metric, 180, 120, Distinct(SpreadSeeds(12, 60, 180, 120, 0.0)), euclidean});
+        cases.push_back({"packed, factors 1 +- 1e-9" + metric, 160, 120, Distinct(PackedSeeds(13, 150, 75, 55, 6, 1e-9)), euclidean});
+        cases.push_back({"packed, factors far apart" + metric, 120, 90, Distinct(PackedSeeds(14, 80, 50, 40, 9, 0.6)), euclidean});
+        cases.push_back({"equal positions, different factors" + metric, 150, 100, [] {
+                             TSeedList seeds;
+                             const TSeedList places = SpreadSeeds(15, 10, 150, 100, 0.0);
+                             for (std::size_t i = 0; i < 50; ++i)
+                                 seeds.emplace_back(places[i % 10].Coo(), ColorOf(i), 0.6 + 0.05 * static_cast<double>((i * 7) % 11));
+                             return seeds;
+                         }(), euclidean});
+        cases.push_back({"negative factors" + metric, 140, 100,
+                         Listed({{20, 30, -1.0}, {100, 70, -1.5}, {60, 10, -0.8}, {130, 95, -1.2}, {70, 50, 1.0}, {10, 90, 2.0}}),
+                         euclidean});
+        cases.push_back({"zero and negative zero factors" + metric, 90, 60,
+                         Listed({{10, 10, 1.0}, {30, 20, 0.0}, {50, 30, -0.0}, {60, 40, 0.0}, {80, 50, 2.0}}), euclidean});
+        cases.push_back({"seeds outside" + metric, 120, 80,
+                         Listed({{-30, 40, 1.0}, {150, 40, 0.9}, {60, -50, 1.2}, {60, 120, 1.1}, {-200, -300, 0.5}, {60, 40, 3.0},
+                                 {3000, 20, 0.04}}),
+                         euclidean});
+        cases.push_back({"a lattice of ties" + metric, 100, 100, [] {
+                             TSeedList seeds;
+                             for (int i = 0; i < 25; ++i)
+                                 seeds.emplace_back(TPoint{10 + 20 * (i % 5), 10 + 20 * (i / 5)}, ColorOf(static_cast<std::size_t>(i)), 1.0);
+                             return seeds;
+                         }(), euclidean});
+        cases.push_back({"diagonal neighbours" + metric, 80, 80,
+                         Listed({{20, 20, 1.0}, {40, 40, 1.0}, {60, 60, 1.0}, {20, 60, 1.0}, {60, 20, 1.0}}), euclidean});
+        cases.push_back({"far seeds" + metric, 60, 1000,
+                         Listed({{-100000, 40, 1.0}, {-100001, 240, 1.0}, {30, -1000000, 0.1000004}, {200000, 500, 2.0000002}}),
+                         euclidean, euclidean});
+        cases.push_back({"a disc inside a cell" + metric, 100, 80, Listed({{30, 40, 1.0}, {70, 40, 3.0}, {50, 10, 1.0}}), euclidean});
+        cases.push_back({"one pixel" + metric, 1, 1, Listed({{0, 0, 1.0}, {1, 1, 1.0}}), euclidean});
+        cases.push_back({"one seed" + metric, 7, 5, Listed({{3, 2, 1.0}}), euclidean});
+        cases.push_back({"a thin row" + metric, 90, 1, Distinct(SpreadSeeds(16, 12, 90, 1, 0.4)), euclidean});
+        cases.push_back({"a thin column" + metric, 1, 90, Distinct(SpreadSeeds(17, 12, 1, 90, 0.4)), euclidean});
+        cases.push_back({"two by two" + metric, 2, 2, Listed({{0, 0, 1.0}, {1, 1, 1.0}, {2, 0, 0.7}}), euclidean});
+    }
+    return cases;
+}
+
+struct TTraced
+{
+    TWinnerRaster Winners;
+    TVectorDiagram Cells;
+    QByteArray Svg;
+    TSvgPicture Picture;
+    std::map<QString, std::size_t> PathOfId;
+};
+
+TTraced Trace(const TSvgCase &c)
+{
+    TTraced t;
+    t.Winners = FindWinners(c.Width, c.Height, c.Seeds, c.Euclidean);
+    t.Cells = TraceCells(c.Seeds, t.Winners, c.Euclidean);
+    std::vector<qsizetype> lines(c.Seeds.size());
+    std::iota(lines.begin(), lines.end(), qsizetype{1});
+    t.Svg = EncodeSvg(t.Cells, c.Seeds, lines, false);
+    t.Picture = ParseSvg(t.Svg);
+    for (std::size_t p = 0; p < t.Picture.Paths.size(); ++p)
+        t.PathOfId[t.Picture.Paths[p].Id] = p;
+    return t;
+}
+
+QString IdOf(std::uint32_t seed) { return QStringLiteral("line-%1").arg(seed + 1); }
+
+std::size_t SeedOfPath(const QString &id) { return id.mid(5).toULongLong() - 1; }
+
+// Whether the raster may give pixel (x, y) to `owner` where the exact
+// diagram gives it to `other`: only for a rounded case, within the bound.
+bool WithinRasterRounding(const TSvgCase &c, int x, int y, std::size_t owner, std::size_t other)
+{
+    if (!c.Rounded)
+        return false;
+    const auto site = [&c](std::size_t i) {
+        const TPoint p = c.Seeds[i].Coo();
+        return TPlaneSite{p.X + 0.5L, p.Y + 0.5L, c.Seeds[i].Factor()};
+    };
+    const TExtended cx = x + 0.5L, cy = y + 0.5L;
+    const TExtended mine = PlaneCost(site(owner), cx, cy, c.Euclidean), theirs = PlaneCost(site(other), cx, cy, c.Euclidean);
+    return mine - theirs <= 0x1p-22L * std::max(std::fabs(mine), std::fabs(theirs));
+}
+
+class SvgCellsTest : public testing::TestWithParam<TSvgCase>
+{};
+
+TEST_P(SvgCellsTest, EveryCentreAwayFromTheBordersIsInItsOwnersPathAlone)
+{
+    const TSvgCase &c = GetParam();
+    const TTraced t = Trace(c);
+    EXPECT_EQ(t.Cells.OpenEnds, 0u);
+    EXPECT_EQ(t.Picture.Width, c.Width);
+    EXPECT_EQ(t.Picture.Height, c.Height);
+    EXPECT_TRUE(t.Picture.ViewBoxMatches);
+
+    // A path for every seed the raster shows, and for no other.
+    std::vector<bool> shown(c.Seeds.size(), false);
+    for (const std::uint32_t w : t.Winners.Winners)
+        shown[w] = true;
+    for (std::uint32_t i = 0; i < c.Seeds.size(); ++i)
+        EXPECT_EQ(t.PathOfId.contains(IdOf(i)), shown[i]) << "seed " << i;
+    ASSERT_EQ(t.PathOfId.size(), static_cast<std::size_t>(std::count(shown.begin(), shown.end(), true)));
+
+    const std::vector<std::vector<bool>> inside = PathsHoldingCentres(t.Picture);
+    const std::vector<bool> near = CentresNearBorders(t.Picture, 0.01);
+    int wrong = 0, rounded = 0;
+    for (int y = 0; y < c.Height; ++y) {
+        for (int x = 0; x < c.Width; ++x) {
+            const auto i = static_cast<std::size_t>(y * c.Width + x);
+            const std::size_t own = t.PathOfId.at(IdOf(t.Winners.At(x, y)));
+            // A cell of no area (its seed wins at its own centre only) is all border.
+            if (near[i] || t.Picture.Paths[own].Segments.empty())
+                continue;
+            std::size_t holders = 0, holder = 0;
+            for (std::size_t p = 0; p < inside.size(); ++p) {
+                if (inside[p][i]) {
+                    ++holders;
+                    holder = p;
+                }
+            }
+            if (holders == 1 && holder != own
+                && WithinRasterRounding(c, x, y, t.Winners.At(x, y), SeedOfPath(t.Picture.Paths[holder].Id))) {
+                ++rounded;
+                continue;
+            }
+            if ((!inside[own][i] || holders != 1) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": owner's path holds it: " << inside[own][i]
+                              << ", paths holding it: " << holders;
+        }
+    }
+    // The rounded case is there to show the bound, so it must need it.
+    EXPECT_EQ(rounded > 0, c.Rounded);
+}
+
+TEST_P(SvgCellsTest, AnIndependentRendererPaintsEachOwnersColour)
+{
+    const TSvgCase &c = GetParam();
+    const TTraced t = Trace(c);
+    TWorkingFolder folder;
+    WriteBytes(folder.File(QStringLiteral("cells.svg")), t.Svg);
+    const TChildResult run = RunProgram(QStringLiteral("rsvg-convert"),
+                                        {QStringLiteral("-w"), QString::number(c.Width), QStringLiteral("-h"),
+                                         QString::number(c.Height), QStringLiteral("cells.svg"), QStringLiteral("-o"),
+                                         QStringLiteral("cells.png")});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    const QImage shown = QImage(folder.File(QStringLiteral("cells.png"))).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), QSize(c.Width, c.Height));
+    int wrong = 0;
+    // Pixels whose neighbours all have the same owner are wholly inside its
+    // cell: exactly its colour, opaque, whatever the renderer smooths.
+    for (int y = 1; y + 1 < c.Height; ++y) {
+        for (int x = 1; x + 1 < c.Width; ++x) {
+            const std::uint32_t owner = t.Winners.At(x, y);
+            bool uniform = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    uniform = uniform && t.Winners.At(x + dx, y + dy) == owner;
+            if (!uniform)
+                continue;
+            const TColor color = c.Seeds[owner].Color();
+            const QRgb expected = qRgb(RedByte(color), GreenByte(color), BlueByte(color));
+            if (shown.pixel(x, y) == expected)
+                continue;
+            const auto painted = std::find_if(c.Seeds.begin(), c.Seeds.end(), [&](const TSeed &seed) {
+                const TColor k = seed.Color();
+                return qRgb(RedByte(k), GreenByte(k), BlueByte(k)) == shown.pixel(x, y);
+            });
+            if (painted != c.Seeds.end()
+                && WithinRasterRounding(c, x, y, owner, static_cast<std::size_t>(painted - c.Seeds.begin())))
+                continue;
+            if (++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << shown.pixel(x, y) << ", not " << expected;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SvgCellsTest, testing::ValuesIn(Cases()), [](const testing::TestParamInfo<TSvgCase> &param) {
+    std::string name = param.param.Name;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
+
+} // namespace
