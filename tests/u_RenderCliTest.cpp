@@ -265,9 +265,22 @@ TEST(RenderCliTest, BadUsageExitsWithTwoAndTheUsage)
         EXPECT_TRUE(run.Err.contains("usage: quiltery-render")) << run.Err.toStdString();
         EXPECT_TRUE(run.Out.isEmpty());
     }
+}
+
+TEST(RenderCliTest, HelpDescribesEveryOptionAndVersionNamesTheRelease)
+{
     const TChildResult help = Render(Args({"--help"}));
     EXPECT_EQ(help.Status, 0);
+    EXPECT_TRUE(help.Err.isEmpty());
     EXPECT_TRUE(help.Out.startsWith("usage: quiltery-render [--size WxH]"));
+    for (const char *item : {"\n  --size WxH", "\n  --metric", "\n  --dots", "\n  --random-seed N", "\n  --decimal-separator C",
+                             "\n  --list-seeds", "\n  --explain", "\n  --format", "\n  -o FILE", "\n  --help", "\n  --version",
+                             "Exit status:", "Example:"})
+        EXPECT_TRUE(help.Out.contains(item)) << item;
+
+    const TChildResult version = Render(Args({"--version"}));
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, QByteArray("quiltery-render " QUILTERY_VERSION "\n"));
 }
 
 TEST(RenderCliTest, OptionsEndAtTheDoubleDash)

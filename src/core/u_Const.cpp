@@ -28,14 +28,26 @@ TColor HexPiece(char16_t high, char16_t low)
 
 } // namespace
 
-TColor HexToColor(QStringView text)
+TColor HexToColor(QStringView text) { return HexToColorExplained(text).Color; }
+
+TColorReading HexToColorExplained(QStringView text)
 {
-    if (text.size() < 7)
-        return 0;
-    const TColor red = HexPiece(text[1].unicode(), text[2].unicode());
-    const TColor green = HexPiece(text[3].unicode(), text[4].unicode());
-    const TColor blue = HexPiece(text[5].unicode(), text[6].unicode());
-    return red + 256u * green + 65536u * blue;
+    TColorReading reading;
+    if (text.size() < 7) {
+        reading.TooShort = true;
+        return reading;
+    }
+    reading.NoHash = text[0] != u'#';
+    reading.LongerThanSeven = text.size() > 7;
+    TColor pieces[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+        const qsizetype at = 1 + 2 * k;
+        const bool hex = HexDigitValue(text[at].unicode()) >= 0 && HexDigitValue(text[at + 1].unicode()) >= 0;
+        reading.PairIsNotHex[k] = !hex;
+        pieces[k] = HexPiece(text[at].unicode(), text[at + 1].unicode());
+    }
+    reading.Color = pieces[0] + 256u * pieces[1] + 65536u * pieces[2];
+    return reading;
 }
 
 double CalcDistance(TPoint a, TPoint b, bool euclidean)

@@ -37,6 +37,17 @@ constexpr std::uint8_t BlueByte(TColor color) { return static_cast<std::uint8_t>
 // two-character piece that is not two hexadecimal digits counts as 0 on its own.
 TColor HexToColor(QStringView text);
 
+// HexToColor's reading with what it passed over, for messages about it.
+struct TColorReading
+{
+    TColor Color = 0;
+    bool TooShort = false;         // shorter than 7 code units: black
+    bool NoHash = false;           // the first code unit is not '#' (and was ignored)
+    bool LongerThanSeven = false;  // code units after the seventh were ignored
+    bool PairIsNotHex[3] = {false, false, false}; // red, green, blue piece counted as 0
+};
+TColorReading HexToColorExplained(QStringView text);
+
 // The distance from a to b, as the raster compares it. Offsets wrap around in
 // 32 bits. Manhattan is |dx| + |dy| in wrapping 32-bit arithmetic. Euclidean
 // rounds dx and dy to float, squares them exactly, rounds dx's square (only) to

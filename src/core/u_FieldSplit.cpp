@@ -31,7 +31,7 @@ qsizetype StepPastComma(QStringView line, qsizetype pos, qsizetype end)
 
 } // namespace
 
-QStringList SplitFields(QStringView line, qsizetype limit)
+QStringList SplitFields(QStringView line, qsizetype limit, std::vector<TFieldPlace> *places)
 {
     qsizetype end = line.indexOf(QChar(u'\0'));
     if (end < 0)
@@ -41,7 +41,9 @@ QStringList SplitFields(QStringView line, qsizetype limit)
     qsizetype pos = 0;
     while (pos < end && fields.size() != limit) {
         QString field;
+        TFieldPlace place{pos, false};
         if (line[pos] == Quote) {
+            place.OpenQuote = true;
             ++pos;
             while (pos < end) {
                 if (line[pos] == Quote) {
@@ -51,6 +53,7 @@ QStringList SplitFields(QStringView line, qsizetype limit)
                         continue;
                     }
                     ++pos; // the closing quote
+                    place.OpenQuote = false;
                     break;
                 }
                 field += line[pos];
@@ -63,11 +66,16 @@ QStringList SplitFields(QStringView line, qsizetype limit)
             field = line.mid(start, pos - start).toString();
         }
         fields.append(field);
+        if (places)
+            places->push_back(place);
 
         if (pos < end && line[pos] == Comma) {
             pos = StepPastComma(line, pos, end);
-            if (pos >= end && fields.size() != limit)
+            if (pos >= end && fields.size() != limit) {
                 fields.append(QString());
+                if (places)
+                    places->push_back(TFieldPlace{end, false});
+            }
         }
     }
     return fields;

@@ -1,5 +1,6 @@
 #include "u_SeedParser.h"
 
+#include "u_Errors.h"
 #include "u_FieldSplit.h"
 #include "u_NumberReader.h"
 #include "u_PercentToPixel.h"
@@ -36,23 +37,57 @@ void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator,
                TRandomGenerator &generator, TSeedList &seeds, TSeedTextObserver *observer)
 {
     seeds.clear();
+    std::vector<TFieldPlace> places;
     ForEachLine(text, [&](QStringView line, qsizetype number) {
-        const QStringList fields = SplitFields(line, 5);
+        places.clear();
+        const QStringList fields = SplitFields(line, 5, observer ? &places : nullptr);
         const qsizetype count = fields.size();
-        if (count < 2 || count > 4)
+        const auto field = [&](qsizetype i) {
+            const TFieldPlace &place = places[static_cast<std::size_t>(i)];
+            return TSeedField{i, place.Start + 1, fields[i], place.OpenQuote};
+        };
+        if (count < 2 || count > 4) {
+            if (observer)
+                observer->WrongFieldCount(number, count, !places.empty() && places.back().OpenQuote);
             return;
-        const std::optional<double> x = ReadNumber(fields[0], decimalSeparator);
-        if (!x)
-            return;
-        const std::optional<double> y = ReadNumber(fields[1], decimalSeparator);
-        if (!y)
-            return;
+        }
+        double xy[2];
+        for (qsizetype i = 0; i < 2; ++i) {
+            const TNumberReading reading = ReadNumberExplained(fields[i], decimalSeparator);
+            if (!reading.Value) {
+                if (observer)
+                    observer->PositionNotANumber(number, field(i), reading);
+                return;
+            }
+            xy[i] = *reading.Value;
+        }
 
         TPoint position;
-        position.X = PercentToPixel(area.Width, *x);
-        position.Y = PercentToPixel(area.Height, *y);
-        const TColor color = count >= 3 ? HexToColor(fields[2]) : generator.NextColor();
-        const double factor = count == 4 ? ReadNumber(fields[3], decimalSeparator).value_or(1.0) : 1.0;
+        for (qsizetype i = 0; i < 2; ++i) {
+            try {
+                (i == 0 ? position.X : position.Y) = PercentToPixel(i == 0 ? area.Width : area.Height, xy[i]);
+            } catch (const EQuilteryError &) {
+                if (observer)
+                    observer->PositionRefused(number, field(i));
+                throw;
+            }
+        }
+        TColor color = 0;
+        if (count >= 3) {
+            const TColorReading reading = HexToColorExplained(fields[2]);
+            color = reading.Color;
+            if (observer)
+                observer->ColourRead(number, field(2), reading);
+        } else {
+            color = generator.NextColor();
+        }
+        double factor = 1.0;
+        if (count == 4) {
+            const TNumberReading reading = ReadNumberExplained(fields[3], decimalSeparator);
+            factor = reading.Value.value_or(1.0);
+            if (!reading.Value && observer)
+                observer->FactorDefaulted(number, field(3), reading);
+        }
         seeds.emplace_back(position, color, factor);
         if (observer)
             observer->SeedRead(number, seeds.size() - 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "u_NumberReader.h"
+
 #include "u_RandomColor.h"
 #include "u_TSeed.h"
 
@@ -18,6 +20,16 @@ struct TDrawingArea
     std::int32_t Height = 0;
 };
 
+// A field of a seed line, as the parser saw it: its place in the fields
+// (0 for the first) and in the line (UTF-16 column, from 1), and its text.
+struct TSeedField
+{
+    qsizetype Index = 0;
+    qsizetype Column = 1;
+    QString Text;
+    bool OpenQuote = false; // its closing quote is missing
+};
+
 // Told of the parser's decisions, line by line, for a caller that wants to say
 // where a seed came from or why a line gave none; lines count from 1. The
 // parser decides exactly the same with or without one.
@@ -27,6 +39,18 @@ public:
     virtual ~TSeedTextObserver() = default;
     // Line `line` gave the seed at `index` of the list.
     virtual void SeedRead(qsizetype line, std::size_t index) = 0;
+    // The line gave no seed: it has `count` fields (5 stands for five or
+    // more), where a seed takes 2 to 4; `openQuote` when a quoted field ran
+    // to the end of the line for want of its closing quote.
+    virtual void WrongFieldCount(qsizetype, qsizetype, bool) {}
+    // The line gave no seed: a position field is not a number.
+    virtual void PositionNotANumber(qsizetype, const TSeedField &, const TNumberReading &) {}
+    // The factor is not a number, and 1 was used.
+    virtual void FactorDefaulted(qsizetype, const TSeedField &, const TNumberReading &) {}
+    // The colour field and how HexToColor read it.
+    virtual void ColourRead(qsizetype, const TSeedField &, const TColorReading &) {}
+    // A position has no 64-bit pixel value: reading stops with an error.
+    virtual void PositionRefused(qsizetype, const TSeedField &) {}
 };
 
 // Reads a seed text (CR LF line breaks) into `seeds`, which is emptied first.

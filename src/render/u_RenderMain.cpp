@@ -2,6 +2,7 @@
 // and save, from a terminal and without a display, using the same core.
 
 #include "u_RenderOptions.h"
+#include "u_SeedExplanation.h"
 #include "u_SeedListing.h"
 
 #include "u_BmpEncoder.h"
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -60,25 +62,26 @@ void WriteOutput(const QString &output, const std::function<void(TByteSink &)> &
     }
 }
 
-// The line each seed came from.
-class TSeedLines final : public TSeedTextObserver
-{
-public:
-    void SeedRead(qsizetype line, std::size_t) override { Lines.push_back(line); }
-    std::vector<qsizetype> Lines;
-};
-
-void DrawAndWrite(const TRenderOptions &options, const TSeedList &seeds, const std::vector<qsizetype> &lines)
+void DrawAndWrite(const TRenderOptions &options, const TSeedList &seeds, const TSeedExplanation &explanation)
 {
     const TPictureFormat format = OutputFormat(options);
     if (format == TPictureFormat::Svg) {
         const TWinnerRaster winners = FindWinners(options.Width, options.Height, seeds, options.Euclidean, Method);
+        explanation.ExplainPicture(seeds, options.Width, options.Height, &winners);
         const TVectorDiagram cells = TraceCells(seeds, winners, options.Euclidean);
-        WriteOutput(options.Output, [&](TByteSink &sink) { EncodeSvg(cells, seeds, lines, options.Dots, sink); });
+        WriteOutput(options.Output,
+                    [&](TByteSink &sink) { EncodeSvg(cells, seeds, explanation.Lines(), options.Dots, sink); });
         return;
     }
     QImage image;
-    Draw(image, options.Width, options.Height, seeds, options.Euclidean, options.Dots, Method);
+    if (explanation.Speaks()) {
+        // The explanation needs the owners; the picture is painted from them.
+        const TWinnerRaster winners = FindWinners(options.Width, options.Height, seeds, options.Euclidean, Method);
+        explanation.ExplainPicture(seeds, options.Width, options.Height, &winners);
+        PaintWinners(image, winners, seeds, options.Dots);
+    } else {
+        Draw(image, options.Width, options.Height, seeds, options.Euclidean, options.Dots, Method);
+    }
     if (format == TPictureFormat::Png)
         WriteOutput(options.Output, [&image](TByteSink &sink) { sink.Write(EncodePng(image)); });
     else
@@ -92,26 +95,36 @@ int Run(const TRenderOptions &options)
     const QChar separator = options.DecimalSeparator.value_or(SystemDecimalSeparator());
     const TDrawingArea area{options.Width, options.Height};
     TSeedList seeds;
+    TSeedExplanation explanation(options.SeedFile, options.Explain);
 
     if (options.ListSeeds) {
         // The seeds before a failing line are listed too.
         TDescriptorSink standardOutput(STDOUT_FILENO);
         try {
-            ReadSeeds(text, area, separator, generator, seeds);
+            ReadSeeds(text, area, separator, generator, seeds, &explanation);
         } catch (...) {
             standardOutput.Write(SeedListing(seeds));
             throw;
         }
         standardOutput.Write(SeedListing(seeds));
+        if (explanation.Speaks() && !seeds.empty()) {
+            // Listing succeeds whether or not the picture could be drawn.
+            std::optional<TWinnerRaster> winners;
+            try {
+                winners = FindWinners(options.Width, options.Height, seeds, options.Euclidean, Method);
+            } catch (...) {
+                explanation.SayUnowned(CurrentErrorMessage());
+            }
+            explanation.ExplainPicture(seeds, options.Width, options.Height, winners ? &*winners : nullptr);
+        }
         return Success;
     }
 
-    TSeedLines lines;
-    ReadSeeds(text, area, separator, generator, seeds, &lines);
+    ReadSeeds(text, area, separator, generator, seeds, &explanation);
     if (seeds.empty())
         throw EQuilteryError(QStringLiteral("No seed line could be read from %1")
                                  .arg(FromStandardInput(options) ? QStringLiteral("standard input") : options.SeedFile));
-    DrawAndWrite(options, seeds, lines.Lines);
+    DrawAndWrite(options, seeds, explanation);
     return Success;
 }
 
@@ -135,7 +148,11 @@ int main(int argc, char *argv[])
         return BadUsage;
     }
     if (options.Help) {
-        std::printf("%s\n", qPrintable(RenderUsage()));
+        std::printf("%s\n", qPrintable(RenderHelp()));
+        return Success;
+    }
+    if (options.Version) {
+        std::printf("%s\n", qPrintable(RenderVersion()));
         return Success;
     }
 

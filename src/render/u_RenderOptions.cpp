@@ -93,6 +93,8 @@ struct TOption
 
 const TOption Options[] = {
     {u"--help", false, [](const QString &, TRenderOptions &o) { o.Help = true; }},
+    {u"--version", false, [](const QString &, TRenderOptions &o) { o.Version = true; }},
+    {u"--explain", false, [](const QString &, TRenderOptions &o) { o.Explain = true; }},
     {u"--size", true, ReadSize},
     {u"--metric", true, ReadMetric},
     {u"--dots", false, [](const QString &, TRenderOptions &o) { o.Dots = true; }},
@@ -118,8 +120,54 @@ QString RenderUsage()
 {
     return QStringLiteral(
         "usage: quiltery-render [--size WxH] [--metric euclidean|manhattan] [--dots] [--random-seed N] "
-        "[--decimal-separator C] [--list-seeds] [--format bmp|png|svg] [-o FILE] [SEEDFILE]");
+        "[--decimal-separator C] [--list-seeds] [--explain] [--format bmp|png|svg] [-o FILE] [SEEDFILE]");
 }
+
+QString RenderHelp()
+{
+    return RenderUsage() + QStringLiteral(R"(
+
+Draws the multiplicatively weighted Voronoi diagram of a seed text, as the
+Quiltery window draws it, without a display. Each line of the text is a seed:
+x and y in percent of the picture, then optionally a colour #RRGGBB and a
+weight factor, separated by commas.
+
+Options:
+  --size WxH              picture size in pixels, each side 0 to 65535 and at
+                          most 2^28 pixels in all (default 510x622)
+  --metric euclidean|manhattan
+                          the distance (default euclidean)
+  --dots                  mark each seed with a small black cross
+  --random-seed N         colours for seeds without one from this state
+                          (0 to 4294967295; default: the clock)
+  --decimal-separator C   the character read as the decimal point beside "."
+                          (default: the locale's)
+  --list-seeds            print "X Y #RRGGBB FACTOR" per seed instead of drawing
+  --explain               also say on standard error, as FILE:LINE:COLUMN:
+                          message, why a line gave no seed, which fields were
+                          replaced by a default, and which seeds lie outside
+                          the picture or own none of its pixels
+  --format bmp|png|svg    the output format, whatever the file's name
+  -o FILE                 the output file (default voronoi.bmp); a name ending
+                          in .png or .svg picks that format; "-" is standard
+                          output
+  --help                  print this help and exit
+  --version               print the version and exit
+
+SEEDFILE is read like the window's source.txt; without one, or with "-", the
+seeds come from standard input. An existing output file is replaced only once
+the new one is completely written.
+
+Exit status: 0 on success; 1 on a failure, with its message on standard error
+and no file written (also when no line gives a seed); 2 on bad usage.
+
+Example:
+  quiltery-render --size 1920x1080 --dots -o cells.svg seeds.txt
+
+See quiltery-render(1).)");
+}
+
+QString RenderVersion() { return QStringLiteral("quiltery-render " QUILTERY_VERSION); }
 
 TPictureFormat OutputFormat(const TRenderOptions &options)
 {

@@ -25,7 +25,10 @@ struct TRenderOptions
     // The file's format, when --format names it; otherwise the output's
     // extension decides (.png, .svg), and BMP is the rest.
     std::optional<TPictureFormat> Format;
+    // Say on standard error why lines gave no seed or other seeds than written.
+    bool Explain = false;
     bool Help = false;
+    bool Version = false;
 };
 
 // Bad usage: the message says which argument was wrong and why.
@@ -41,6 +44,10 @@ inline constexpr std::int32_t MaxRenderSide = 65535;
 inline constexpr std::int64_t MaxRenderPixels = std::int64_t{1} << 28;
 
 QString RenderUsage();
+// The text of --help: the usage, every option, the exit statuses, an example.
+QString RenderHelp();
+// "quiltery-render" and the project's version.
+QString RenderVersion();
 
 // The format the picture is written in.
 TPictureFormat OutputFormat(const TRenderOptions &options);

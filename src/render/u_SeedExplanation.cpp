@@ -1,0 +1,181 @@
+#include "u_SeedExplanation.h"
+
+#include <cstdio>
+
+namespace {
+
+// Fields are quoted in messages cut to this many characters.
+constexpr qsizetype LongestQuote = 40;
+
+// A field's text as a message quotes it: controls written as \xNN (a seed
+// file must not drive the terminal), long texts cut with "...".
+QString Quoted(const QString &text)
+{
+    const bool cut = text.size() > LongestQuote;
+    QString shown;
+    for (const QChar c : cut ? text.first(LongestQuote - 3) : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            shown += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            shown += c;
+    }
+    return u'"' + shown + (cut ? QStringLiteral("...\"") : QStringLiteral("\""));
+}
+
+QString FieldName(qsizetype index)
+{
+    switch (index) {
+    case 0:
+        return QStringLiteral("the x position");
+    case 1:
+        return QStringLiteral("the y position");
+    case 2:
+        return QStringLiteral("the colour");
+    default:
+        return QStringLiteral("the factor");
+    }
+}
+
+// Why a field is not a number, as the number reader saw it.
+QString Refusal(const TSeedField &field, const TNumberReading &reading)
+{
+    QString why;
+    switch (reading.Refusal) {
+    case TNumberRefusal::NoDigits:
+        if (field.Text.trimmed().isEmpty())
+            why = QStringLiteral("it is empty");
+        else if (reading.Position < field.Text.size())
+            why = QStringLiteral("no digits before %1 at character %2")
+                      .arg(Quoted(field.Text.mid(reading.Position, 1)))
+                      .arg(reading.Position + 1);
+        else
+            why = QStringLiteral("it has no digits");
+        break;
+    case TNumberRefusal::UnexpectedCharacter:
+        why = QStringLiteral("unexpected %1 at character %2")
+                  .arg(Quoted(field.Text.mid(reading.Position, 1)))
+                  .arg(reading.Position + 1);
+        break;
+    case TNumberRefusal::ExponentTooLong:
+        why = QStringLiteral("its exponent goes beyond 500");
+        break;
+    case TNumberRefusal::ExtendedOverflow:
+        why = QStringLiteral("its value overflows the extended range");
+        break;
+    case TNumberRefusal::PowerOfTenMissing:
+        why = QStringLiteral("a power of ten it needs is out of range");
+        break;
+    case TNumberRefusal::AboveLimit:
+        why = QStringLiteral("its value is beyond 1.7e308");
+        break;
+    case TNumberRefusal::None:
+        break;
+    }
+    if (field.OpenQuote)
+        why += QStringLiteral("; its closing quote is missing");
+    return QStringLiteral("%1 %2 is not a number: %3").arg(FieldName(field.Index), Quoted(field.Text), why);
+}
+
+QString ColourText(TColor color)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(RedByte(color), 2, 16, QChar(u'0'))
+        .arg(GreenByte(color), 2, 16, QChar(u'0'))
+        .arg(BlueByte(color), 2, 16, QChar(u'0'))
+        .toUpper();
+}
+
+} // namespace
+
+TSeedExplanation::TSeedExplanation(QString fileName, bool speak) : FFileName(std::move(fileName)), FSpeak(speak) {}
+
+void TSeedExplanation::SeedRead(qsizetype line, std::size_t) { FLines.push_back(line); }
+
+void TSeedExplanation::WrongFieldCount(qsizetype line, qsizetype count, bool openQuote)
+{
+    const QString has = count == 0   ? QStringLiteral("the line is empty")
+                        : count == 1 ? QStringLiteral("the line has 1 field")
+                        : count >= 5 ? QStringLiteral("the line has 5 or more fields")
+                                     : QStringLiteral("the line has %1 fields").arg(count);
+    Say(line, 1,
+        QStringLiteral("no seed: %1; a seed takes 2 to 4%2")
+            .arg(has, openQuote ? QStringLiteral(" (a quote is not closed, so its field takes the rest of the line)")
+                                : QString()));
+}
+
+void TSeedExplanation::PositionNotANumber(qsizetype line, const TSeedField &field, const TNumberReading &reading)
+{
+    Say(line, field.Column, QStringLiteral("no seed: ") + Refusal(field, reading));
+}
+
+void TSeedExplanation::FactorDefaulted(qsizetype line, const TSeedField &field, const TNumberReading &reading)
+{
+    Say(line, field.Column, Refusal(field, reading) + QStringLiteral("; 1 used"));
+}
+
+void TSeedExplanation::ColourRead(qsizetype line, const TSeedField &field, const TColorReading &reading)
+{
+    QStringList why;
+    if (reading.TooShort)
+        why << QStringLiteral("it is shorter than 7 characters");
+    if (reading.NoHash)
+        why << QStringLiteral("its first character is not \"#\" and was passed over");
+    static const char *const Pieces[3] = {"red", "green", "blue"};
+    for (int k = 0; k < 3; ++k) {
+        if (reading.PairIsNotHex[k])
+            why << QStringLiteral("%1 (%2) is not hexadecimal, so %2 is 0")
+                       .arg(Quoted(field.Text.mid(1 + 2 * k, 2)), QString::fromLatin1(Pieces[k]));
+    }
+    if (reading.LongerThanSeven)
+        why << QStringLiteral("what follows its seventh character was passed over");
+    if (why.isEmpty())
+        return;
+    Say(line, field.Column,
+        QStringLiteral("the colour %1 became %2: %3").arg(Quoted(field.Text), ColourText(reading.Color), why.join(u"; ")));
+}
+
+void TSeedExplanation::PositionRefused(qsizetype line, const TSeedField &field)
+{
+    Say(line, field.Column,
+        QStringLiteral("%1 %2 lies beyond any pixel: Invalid floating point operation")
+            .arg(FieldName(field.Index), Quoted(field.Text)));
+}
+
+void TSeedExplanation::ExplainPicture(const TSeedList &seeds, std::int32_t width, std::int32_t height,
+                                      const TWinnerRaster *winners) const
+{
+    if (!FSpeak)
+        return;
+    std::vector<bool> owns(seeds.size(), false);
+    if (winners) {
+        for (const std::uint32_t w : winners->Winners)
+            owns[w] = true;
+    }
+    // In a picture without pixels every seed is outside, and owning nothing
+    // says no more.
+    const bool anyPixel = width > 0 && height > 0;
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        const TPoint p = seeds[i].Coo();
+        const QString seed = QStringLiteral("the seed at pixel (%1, %2)").arg(p.X).arg(p.Y);
+        if (p.X < 0 || p.Y < 0 || p.X >= width || p.Y >= height)
+            Say(FLines[i], 1, QStringLiteral("%1 lies outside the %2x%3 picture").arg(seed).arg(width).arg(height));
+        if (winners && anyPixel && !owns[i])
+            Say(FLines[i], 1,
+                seed + QStringLiteral(" owns no pixel of the picture: other seeds win every one, by their "
+                                      "weights or by coming first in a tie"));
+    }
+}
+
+void TSeedExplanation::SayUnowned(const QString &reason) const
+{
+    if (FSpeak)
+        std::fprintf(stderr, "%s: the picture cannot be drawn, so which seeds own pixels is not known: %s\n",
+                     qPrintable(FFileName), qPrintable(reason));
+}
+
+void TSeedExplanation::Say(qsizetype line, qsizetype column, const QString &message) const
+{
+    if (FSpeak)
+        std::fprintf(stderr, "%s:%lld:%lld: %s\n", qPrintable(FFileName), static_cast<long long>(line),
+                     static_cast<long long>(column), qPrintable(message));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "u_Raster.h"
+#include "u_SeedParser.h"
+
+#include <QString>
+
+#include <vector>
+
+// Listens to the parser and remembers the line of every seed; with `speak`,
+// also says on standard error, in the form FILE:LINE:COLUMN: message, why a
+// line gave no seed, which fields were read only in part or replaced by a
+// default, and which field made reading fail. FILE is the seed file's name as
+// given, "-" for standard input; columns count UTF-16 code units from 1.
+class TSeedExplanation final : public TSeedTextObserver
+{
+public:
+    TSeedExplanation(QString fileName, bool speak);
+
+    void SeedRead(qsizetype line, std::size_t index) override;
+    void WrongFieldCount(qsizetype line, qsizetype count, bool openQuote) override;
+    void PositionNotANumber(qsizetype line, const TSeedField &field, const TNumberReading &reading) override;
+    void FactorDefaulted(qsizetype line, const TSeedField &field, const TNumberReading &reading) override;
+    void ColourRead(qsizetype line, const TSeedField &field, const TColorReading &reading) override;
+    void PositionRefused(qsizetype line, const TSeedField &field) override;
+
+    // With `speak`: the seeds that lie outside the width x height picture,
+    // and, given the winner raster of the same seeds, those that own none of
+    // its pixels.
+    void ExplainPicture(const TSeedList &seeds, std::int32_t width, std::int32_t height,
+                        const TWinnerRaster *winners) const;
+    // With `speak`: the owners are not known, for the reason given.
+    void SayUnowned(const QString &reason) const;
+
+    bool Speaks() const { return FSpeak; }
+    // The line of each seed, in list order.
+    const std::vector<qsizetype> &Lines() const { return FLines; }
+
+private:
+    void Say(qsizetype line, qsizetype column, const QString &message) const;
+
+    QString FFileName;
+    bool FSpeak;
+    std::vector<qsizetype> FLines;
+};
