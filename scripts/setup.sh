@@ -20,6 +20,7 @@ packages=(
     util-linux
     xvfb xdotool
     librsvg2-bin
+    scdoc file dpkg-dev lintian appstream desktop-file-utils
 )
 
 install_packages "${packages[@]}"

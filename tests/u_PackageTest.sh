@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder, unpacks it into a
+# temporary folder (it is never installed), checks what it holds and that its
+# metadata passes Debian's own checkers, and runs the unpacked renderer.
+#   u_PackageTest.sh BUILD_DIR
+set -euo pipefail
+
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack"; }
+deb="$work/out/quiltery_1.0_amd64.deb"
+[ -f "$deb" ] || fail "no $deb"
+
+dpkg-deb -x "$deb" "$work/root"
+root="$work/root"
+for file in usr/bin/quiltery usr/bin/quiltery-render \
+    usr/share/applications/quiltery.desktop \
+    usr/share/icons/hicolor/scalable/apps/quiltery.svg \
+    usr/share/metainfo/org.quiltery.quiltery.metainfo.xml \
+    usr/share/man/man1/quiltery.1.gz usr/share/man/man1/quiltery-render.1.gz \
+    usr/share/doc/quiltery/copyright usr/share/doc/quiltery/changelog.gz; do
+    [ -f "$root/$file" ] || fail "the package lacks $file"
+done
+
+# Dependencies come from dpkg-shlibdeps, with versions.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6; do
+    pattern=$(sed 's/[+.]/\\&/g' <<< "$library")
+    grep -Eq "(^|, )$pattern \(>= [^)]+\)" <<< "$depends" || fail "Depends lacks $library: $depends"
+done
+for field in Maintainer Description Section; do
+    [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"
+done
+
+zcat "$root/usr/share/man/man1/quiltery-render.1.gz" | grep -q '^\.TH "quiltery-render" "1"' || fail "manual page header"
+[ -z "$(desktop-file-validate "$root/usr/share/applications/quiltery.desktop")" ] || fail "desktop-file-validate"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.quiltery.quiltery.metainfo.xml" > "$work/appstream.log" ||
+    { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
+lintian "$deb" > "$work/lintian.log" 2>&1 || true
+if grep -q '^E: ' "$work/lintian.log"; then cat "$work/lintian.log" >&2; fail "lintian reports errors"; fi
+
+version=$("$root/usr/bin/quiltery-render" --version)
+[ "$version" = "quiltery-render 1.0" ] || fail "--version says: $version"
+printf '50,50,#FF0000\r\n10,10,#0000FF,0.5\r\n' | "$root/usr/bin/quiltery-render" --size 10x10 -o "$work/out.bmp"
+# 54 header bytes and a hundred pixels of 4 bytes.
+[ "$(head -c 2 "$work/out.bmp")" = "BM" ] && [ "$(stat -c %s "$work/out.bmp")" -eq 454 ] || fail "the unpacked renderer's picture"
+echo "package ok: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)"
