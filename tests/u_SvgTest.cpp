@@ -239,6 +239,90 @@ TEST_P(SvgCellsTest, AnIndependentRendererPaintsEachOwnersColour)
     }
 }
 
+// A border as the file writes it, the same whichever way it is run: its two
+// ends in order, and for an arc its radius and which way it turns.
+using TBorderKey = std::tuple<double, double, double, double, bool, double, bool>;
+
+TBorderKey KeyOf(const TSvgSegment &s)
+{
+    const bool forward = std::pair{s.X0, s.Y0} < std::pair{s.X1, s.Y1};
+    const bool clockwise = s.Sweep > 0;
+    return forward ? TBorderKey{s.X0, s.Y0, s.X1, s.Y1, s.Arc, s.R, s.Arc && clockwise}
+                   : TBorderKey{s.X1, s.Y1, s.X0, s.Y0, s.Arc, s.R, s.Arc && !clockwise};
+}
+
+TEST_P(SvgCellsTest, NeighboursWriteEveryBorderAlikeAndTheFrameCloses)
+{
+    const TSvgCase &c = GetParam();
+    const TTraced t = Trace(c);
+    ASSERT_EQ(t.Picture.Width, c.Width);
+    ASSERT_EQ(t.Picture.Height, c.Height);
+    EXPECT_TRUE(t.Picture.ViewBoxMatches);
+    EXPECT_EQ(t.Svg.count("fill-rule=\"evenodd\""), static_cast<qsizetype>(t.Picture.Paths.size()));
+
+    std::map<TBorderKey, std::vector<std::size_t>> uses;
+    bool anyArc = false;
+    for (std::size_t p = 0; p < t.Picture.Paths.size(); ++p) {
+        const TSvgPath &path = t.Picture.Paths[p];
+        const TColor color = c.Seeds[SeedOfPath(path.Id)].Color();
+        EXPECT_EQ(path.Fill, QByteArray("#") + QByteArray::number(RedByte(color) << 16 | GreenByte(color) << 8 | BlueByte(color), 16)
+                                                   .rightJustified(6, '0')
+                                                   .toUpper());
+        for (const TSvgSegment &s : path.Segments) {
+            uses[KeyOf(s)].push_back(p);
+            anyArc = anyArc || s.Arc;
+        }
+    }
+    const auto alongFrame = [&c](const TSvgSegment &s) {
+        return !s.Arc && ((s.X0 == s.X1 && (s.X0 == 0 || s.X0 == c.Width)) || (s.Y0 == s.Y1 && (s.Y0 == 0 || s.Y0 == c.Height)));
+    };
+    int wrong = 0;
+    for (auto &[key, paths] : uses) {
+        const auto &[x0, y0, x1, y1, arc, r, sweep] = key;
+        // A cell thinner than the file's 0.001 px is written as a slit: the
+        // same border twice in its path, which the even-odd rule cancels.
+        std::sort(paths.begin(), paths.end());
+        for (std::size_t k = 0; k + 1 < paths.size();) {
+            if (paths[k] == paths[k + 1])
+                paths.erase(paths.begin() + static_cast<std::ptrdiff_t>(k), paths.begin() + static_cast<std::ptrdiff_t>(k + 2));
+            else
+                ++k;
+        }
+        const TSvgSegment s{x0, y0, x1, y1, arc};
+        const bool ok = alongFrame(s) ? paths.size() == 1 : paths.size() == 2 && paths[0] != paths[1];
+        if (!ok && ++wrong <= 5)
+            ADD_FAILURE() << "border " << x0 << "," << y0 << " - " << x1 << "," << y1 << (arc ? " (arc)" : "")
+                          << " is written by " << paths.size() << " paths, the first "
+                          << t.Picture.Paths[paths[0]].Id.toStdString() << ", the last "
+                          << t.Picture.Paths[paths.back()].Id.toStdString();
+    }
+    // No cell runs along one course twice between the same two vertices:
+    // where Manhattan seeds tie along a line, the first of them would
+    // otherwise get a spur of no width there.
+    for (const TVectorCell &cell : t.Cells.Cells) {
+        std::map<std::tuple<std::uint32_t, std::uint32_t, bool, TExtended>, int> courses;
+        for (const std::vector<TEdgeUse> &loop : cell.Loops) {
+            for (const TEdgeUse &use : loop) {
+                const TCellEdge &edge = t.Cells.Edges[use.Edge];
+                std::uint32_t from = edge.From;
+                for (const TCellStep &step : edge.Steps) {
+                    const int n = ++courses[{std::min(from, step.To), std::max(from, step.To), step.Arc, step.Radius}];
+                    EXPECT_EQ(n, 1) << "seed " << cell.Seed << " between vertices " << from << " and " << step.To;
+                    from = step.To;
+                }
+            }
+        }
+    }
+
+    // Only Euclidean seeds of different factors have curved borders.
+    const bool differentFactors = std::any_of(c.Seeds.begin(), c.Seeds.end(), [&c](const TSeed &seed) {
+        return std::fabs(seed.Factor()) != std::fabs(c.Seeds.front().Factor());
+    });
+    if (!c.Euclidean || !differentFactors) {
+        EXPECT_FALSE(anyArc);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SvgCellsTest, testing::ValuesIn(Cases()), [](const testing::TestParamInfo<TSvgCase> &param) {
     std::string name = param.param.Name;
     for (char &ch : name)
@@ -246,5 +330,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, SvgCellsTest, testing::ValuesIn(Cases()), [](con
             ch = '_';
     return name;
 });
+
+TEST(SvgFileTest, ADiscIsOneApolloniusCircleInArcs)
+{
+    // Factor 3 against factor 1 forty pixels away: the circle of centre
+    // (9b - a) / 8 and radius 3 * 40 / 8 around the seed at b.
+    const TSeedList seeds = Listed({{30, 40, 1.0}, {70, 40, 3.0}});
+    const TTraced t = Trace(TSvgCase{"disc", 100, 80, seeds});
+    const TSvgPath &disc = t.Picture.Paths.at(t.PathOfId.at(IdOf(1)));
+    ASSERT_FALSE(disc.Segments.empty());
+    for (const TSvgSegment &s : disc.Segments) {
+        EXPECT_TRUE(s.Arc);
+        EXPECT_NEAR(s.R, 15.0, 1e-9);
+        EXPECT_NEAR(s.Cx, 75.5, 1e-3);
+        EXPECT_NEAR(s.Cy, 40.5, 1e-3);
+    }
+}
+
+TEST(SvgFileTest, TheMarksFollowTheCellsClippedToTheFrame)
+{
+    // A seed in the corner keeps three of its five squares.
+    const TSeedList seeds = Listed({{0, 0, 1.0}, {5, 5, 1.0}});
+    const TWinnerRaster winners = FindWinners(10, 10, seeds, true);
+    const QByteArray svg = EncodeSvg(TraceCells(seeds, winners, true), seeds, {1, 2}, true);
+    const TSvgPicture picture = ParseSvg(svg);
+    ASSERT_EQ(picture.Paths.size(), 3u);
+    const TSvgPath &marks = picture.Paths.back();
+    EXPECT_TRUE(marks.Id.isEmpty());
+    EXPECT_EQ(marks.Fill, QByteArray("#000000"));
+    EXPECT_EQ(marks.Segments.size(), 4u * 8);
+    const std::vector<std::vector<bool>> inside = PathsHoldingCentres(picture);
+    for (const auto &[x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}})
+        EXPECT_TRUE(inside.back()[static_cast<std::size_t>(y * 10 + x)]) << x << "," << y;
+    EXPECT_FALSE(inside.back()[static_cast<std::size_t>(1 * 10 + 1)]);
+}
+
+TEST(SvgFileTest, GrowsWithTheBordersNotThePixels)
+{
+    for (const bool euclidean : {true, false}) {
+        const TSeedList seeds = SpreadSeeds(21, 1000, 1920, 1080, 0.3);
+        const TTraced hd = Trace(TSvgCase{"hd", 1920, 1080, seeds, euclidean});
+        EXPECT_LT(hd.Svg.size(), 400 * 1000) << euclidean;
+        // The same diagram at four times the pixels: the seeds' positions
+        // doubled, and every border with them.
+        TSeedList doubled;
+        for (const TSeed &seed : seeds)
+            doubled.emplace_back(TPoint{2 * seed.Coo().X, 2 * seed.Coo().Y}, seed.Color(), seed.Factor());
+        const TTraced large = Trace(TSvgCase{"4k", 3840, 2160, doubled, euclidean});
+        EXPECT_LT(large.Svg.size(), hd.Svg.size() * 11 / 10) << euclidean;
+    }
+}
 
 } // namespace

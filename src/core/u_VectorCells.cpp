@@ -208,6 +208,7 @@ public:
         for (auto &[pair, pieces] : FPairs)
             ChainPair(pair, pieces);
         AddFrame(tree);
+        SplitIntoSteps();
         BuildCells();
         return std::move(FDiagram);
     }
@@ -617,9 +618,63 @@ private:
             if (found == edgesOf.end())
                 cell.Points = std::move(points[seed]);
             else
-                cell.Loops = Loops(found->second);
+                cell.Loops = Loops(WithoutSlits(found->second));
             FDiagram.Cells.push_back(std::move(cell));
         }
+    }
+
+    // Every edge of several steps becomes one edge per step, so that cells
+    // are made of steps that can be matched one by one (WithoutSlits); the
+    // text written is the same.
+    void SplitIntoSteps()
+    {
+        std::vector<TCellEdge> split;
+        split.reserve(FDiagram.Edges.size());
+        for (const TCellEdge &edge : FDiagram.Edges) {
+            std::uint32_t from = edge.From;
+            for (const TCellStep &step : edge.Steps) {
+                split.push_back(TCellEdge{from, {step}, edge.SeedA, edge.SeedB});
+                from = step.To;
+            }
+        }
+        FDiagram.Edges = std::move(split);
+    }
+
+    // Whether two edges run the same course, in either direction.
+    bool SameCourse(const TCellEdge &a, const TCellEdge &b) const
+    {
+        if (a.Steps.size() != b.Steps.size())
+            return false;
+        const std::size_t n = a.Steps.size();
+        const auto vertex = [](const TCellEdge &e, std::size_t i) { return i == 0 ? e.From : e.Steps[i - 1].To; };
+        bool forward = true, backward = true;
+        for (std::size_t i = 0; i < n && (forward || backward); ++i) {
+            const TCellStep &s = a.Steps[i], &f = b.Steps[i], &r = b.Steps[n - 1 - i];
+            forward = forward && vertex(a, i) == vertex(b, i) && s.To == f.To && s.Arc == f.Arc && s.Radius == f.Radius
+                      && s.Sweep == f.Sweep;
+            backward = backward && vertex(a, i) == vertex(b, n - i) && s.To == vertex(b, n - 1 - i) && s.Arc == r.Arc
+                       && s.Radius == r.Radius && (!s.Arc || s.Sweep != r.Sweep);
+        }
+        return forward || backward;
+    }
+
+    // A cell's edges less those that run in pairs along one course: where
+    // Manhattan seeds tie along a line, a cell can be given a border on both
+    // sides of it to another cell each, a slit of no width. The even-odd rule
+    // would fill it alike, but a plotter would cut it; the two cells beyond
+    // keep their borders, which are written the same.
+    std::vector<std::uint32_t> WithoutSlits(std::vector<std::uint32_t> edges) const
+    {
+        std::vector<bool> gone(edges.size(), false);
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            for (std::size_t j = i + 1; j < edges.size() && !gone[i]; ++j) {
+                if (!gone[j] && SameCourse(FDiagram.Edges[edges[i]], FDiagram.Edges[edges[j]]))
+                    gone[i] = gone[j] = true;
+            }
+        }
+        std::size_t k = 0;
+        std::erase_if(edges, [&](std::uint32_t) { return gone[k++]; });
+        return edges;
     }
 
     // Closed loops through all the given edges; any pairing at a vertex does
