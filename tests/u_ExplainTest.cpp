@@ -83,6 +83,9 @@ const TExplainCase Cases[] = {
      "-:4:1: the seed at pixel (-300, -300) lies outside the 100x100 picture\n"
      "-:4:1: the seed at pixel (-300, -300) owns no pixel of the picture: other seeds win every one, by their "
      "weights or by coming first in a tie\n"},
+    // Listing does not draw, so its status stays; only the ownership is not said.
+    {"a picture that cannot be drawn while listing", "50,50,#FF0000,1e308\r\n",
+     "-: the picture cannot be drawn, so which seeds own pixels is not known: Floating point overflow\n"},
 };
 
 class ExplainTest : public testing::TestWithParam<TExplainCase>
