@@ -99,21 +99,7 @@ void SideRoots(const TPlaneSite &a, const TPlaneSite &b, TExtended x0, TExtended
         const TExtended x = vertical ? x0 : mx + u, y = vertical ? my + u : y0;
         out.push_back({0, x, y});
     };
-    if (qa == 0) {
-        if (qb != 0)
-            add(-qc / qb);
-        return;
-    }
-    const TExtended discriminant = qb * qb - 4 * qa * qc;
-    if (discriminant < 0)
-        return;
-    const TExtended q = -(qb + std::copysign(std::sqrt(discriminant), qb)) / 2;
-    if (q == 0) {
-        add(0);
-        return;
-    }
-    add(q / qa);
-    add(qc / q);
+    QuadraticRoots(qa, qb, qc, add);
 }
 
 void CirclePieces(const TPlaneSite &a, const TPlaneSite &b, const TBorderCurve &circle, const TPlaneRect &r,

@@ -39,3 +39,25 @@ inline TExtended PlaneCost(const TPlaneSite &s, TExtended x, TExtended y, bool e
 {
     return static_cast<TExtended>(s.Factor) * PlaneDistance(s, x, y, euclidean);
 }
+
+// Calls `root` with each real root of qa t^2 + qb t + qc (a linear equation
+// when qa is 0), computed in the form that loses no digits to cancellation.
+template <typename Root>
+void QuadraticRoots(TExtended qa, TExtended qb, TExtended qc, Root root)
+{
+    if (qa == 0) {
+        if (qb != 0)
+            root(-qc / qb);
+        return;
+    }
+    const TExtended discriminant = qb * qb - 4 * qa * qc;
+    if (discriminant < 0)
+        return;
+    const TExtended q = -(qb + std::copysign(std::sqrt(discriminant), qb)) / 2;
+    if (q == 0) {
+        root(TExtended{0});
+        return;
+    }
+    root(q / qa);
+    root(qc / q);
+}

@@ -40,21 +40,7 @@ void LineMeetsQuadric(TExtended nx, TExtended ny, TExtended c, const TQuadric &g
     const TExtended qb = 2 * g.A * (px * dx + py * dy) + g.Bx * dx + g.By * dy;
     const TExtended qc = g.At(px, py);
     const auto add = [&](TExtended t) { out.push_back({px + t * dx, py + t * dy}); };
-    if (qa == 0) {
-        if (qb != 0)
-            add(-qc / qb);
-        return;
-    }
-    const TExtended discriminant = qb * qb - 4 * qa * qc;
-    if (discriminant < 0)
-        return;
-    const TExtended q = -(qb + std::copysign(std::sqrt(discriminant), qb)) / 2;
-    if (q == 0) {
-        add(0);
-        return;
-    }
-    add(q / qa);
-    add(qc / q);
+    QuadraticRoots(qa, qb, qc, add);
 }
 
 // The points where the Euclidean borders of a-b and a-c meet (so all three
