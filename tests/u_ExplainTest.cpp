@@ -1,6 +1,7 @@
 // What --explain says, line by line, about the text that makes it say so:
 // each kind of message against its cause, with its line and column.
 
+#include "u_CaseNames.h"
 #include "u_ChildProcess.h"
 #include "u_TestFiles.h"
 
@@ -107,13 +108,7 @@ TEST_P(ExplainTest, SaysWhyAndOnlyWithExplain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ExplainTest, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<TExplainCase> &param) {
-                             std::string name = param.param.Name;
-                             for (char &ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<TExplainCase> &param) { return CaseName(param.param.Name); });
 
 TEST(ExplainTest, NamesTheFileAndExplainsWhileDrawing)
 {

@@ -1,6 +1,7 @@
 #include "u_Errors.h"
 #include "u_Raster.h"
 
+#include "u_CaseNames.h"
 #include "u_SeedSets.h"
 #include "u_TestFiles.h"
 
@@ -181,12 +182,10 @@ TEST_P(FastRasterTest, MatchesTheReferenceLoopBitForBit)
 INSTANTIATE_TEST_SUITE_P(SeedSets, FastRasterTest,
                          testing::Combine(testing::ValuesIn(Cases()), testing::Bool(), testing::Bool()),
                          [](const testing::TestParamInfo<std::tuple<TCase, bool, bool>> &param) {
-                             std::string name = std::get<0>(param.param).Name + (std::get<1>(param.param) ? " euclidean" : " manhattan")
-                                                + (std::get<2>(param.param) ? " dots" : "");
-                             for (char &ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name + "_" + std::to_string(param.index);
+                             return CaseName(std::get<0>(param.param).Name
+                                             + (std::get<1>(param.param) ? " euclidean" : " manhattan")
+                                             + (std::get<2>(param.param) ? " dots" : ""))
+                                    + "_" + std::to_string(param.index);
                          });
 
 TEST(FastRasterTest, NoPixelsIsNoErrorEitherWay)

@@ -4,6 +4,7 @@
 #include "u_SvgEncoder.h"
 #include "u_VectorCells.h"
 
+#include "u_CaseNames.h"
 #include "u_ChildProcess.h"
 #include "u_TestFiles.h"
 
@@ -125,13 +126,7 @@ TEST_P(RenderRunTest, SaysWhatHappenedAndLeavesTheFolderAloneOnFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RenderRunTest, testing::ValuesIn(RunCases),
-                         [](const testing::TestParamInfo<TRunCase> &param) {
-                             std::string name = param.param.Name;
-                             for (char &ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<TRunCase> &param) { return CaseName(param.param.Name); });
 
 TEST(RenderCliTest, RandomColoursFollowTheGivenGeneratorState)
 {

@@ -3,11 +3,12 @@
 // other; an independent renderer paints the same colours; the file is valid
 // in the ways a user meets first.
 
+#include "u_PlaneGeometry.h"
 #include "u_Raster.h"
 #include "u_SvgEncoder.h"
-#include "u_PlaneGeometry.h"
 #include "u_VectorCells.h"
 
+#include "u_CaseNames.h"
 #include "u_ChildProcess.h"
 #include "u_SeedSets.h"
 #include "u_SvgPaths.h"
@@ -323,13 +324,8 @@ TEST_P(SvgCellsTest, NeighboursWriteEveryBorderAlikeAndTheFrameCloses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SvgCellsTest, testing::ValuesIn(Cases()), [](const testing::TestParamInfo<TSvgCase> &param) {
-    std::string name = param.param.Name;
-    for (char &ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, SvgCellsTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<TSvgCase> &param) { return CaseName(param.param.Name); });
 
 TEST(SvgFileTest, ADiscIsOneApolloniusCircleInArcs)
 {

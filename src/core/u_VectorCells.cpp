@@ -640,21 +640,15 @@ private:
         FDiagram.Edges = std::move(split);
     }
 
-    // Whether two edges run the same course, in either direction.
-    bool SameCourse(const TCellEdge &a, const TCellEdge &b) const
+    // Whether two edges of one step each (as they are once split) run the
+    // same course, in either direction.
+    static bool SameCourse(const TCellEdge &a, const TCellEdge &b)
     {
-        if (a.Steps.size() != b.Steps.size())
+        const TCellStep &s = a.Steps.front(), &t = b.Steps.front();
+        if (s.Arc != t.Arc || s.Radius != t.Radius)
             return false;
-        const std::size_t n = a.Steps.size();
-        const auto vertex = [](const TCellEdge &e, std::size_t i) { return i == 0 ? e.From : e.Steps[i - 1].To; };
-        bool forward = true, backward = true;
-        for (std::size_t i = 0; i < n && (forward || backward); ++i) {
-            const TCellStep &s = a.Steps[i], &f = b.Steps[i], &r = b.Steps[n - 1 - i];
-            forward = forward && vertex(a, i) == vertex(b, i) && s.To == f.To && s.Arc == f.Arc && s.Radius == f.Radius
-                      && s.Sweep == f.Sweep;
-            backward = backward && vertex(a, i) == vertex(b, n - i) && s.To == vertex(b, n - 1 - i) && s.Arc == r.Arc
-                       && s.Radius == r.Radius && (!s.Arc || s.Sweep != r.Sweep);
-        }
+        const bool forward = a.From == b.From && s.To == t.To && s.Sweep == t.Sweep;
+        const bool backward = a.From == t.To && s.To == b.From && (!s.Arc || s.Sweep != t.Sweep);
         return forward || backward;
     }
 
