@@ -1,7 +1,7 @@
 // Times the fast raster against the reference loop on the same drawings and
 // prints, per case, both times and their ratio from the one run.
 
-#include "u_Raster.h"
+#include "raster/u_Raster.h"
 #include "u_SeedSets.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The field split and the number reader on any line.
 
-#include "u_FieldSplit.h"
-#include "u_NumberReader.h"
+#include "text/u_FieldSplit.h"
+#include "text/u_NumberReader.h"
 
 #include "u_FuzzInput.h"
 

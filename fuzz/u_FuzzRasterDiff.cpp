@@ -1,8 +1,8 @@
 // The fast raster against the reference loop on a tiny image: the same bytes
 // and the same error, whatever the seeds.
 
-#include "u_Errors.h"
-#include "u_Raster.h"
+#include "base/u_Errors.h"
+#include "raster/u_Raster.h"
 
 #include "u_FuzzInput.h"
 

@@ -2,8 +2,8 @@
 // read once plainly and once told to an observer, which must change nothing
 // and be told of fields that exist.
 
-#include "u_Errors.h"
-#include "u_SeedParser.h"
+#include "base/u_Errors.h"
+#include "text/u_SeedParser.h"
 
 #include "u_FuzzInput.h"
 

@@ -1,8 +1,8 @@
 // Decoding a seed-text file of any bytes, after each byte-order mark or none;
 // whatever decodes writes back and reads again as the same text.
 
-#include "u_Errors.h"
-#include "u_SourceText.h"
+#include "base/u_Errors.h"
+#include "text/u_SourceText.h"
 
 #include "u_FuzzInput.h"
 

@@ -1,5 +1,5 @@
-#include "u_BmpEncoder.h"
-#include "u_PngEncoder.h"
+#include "io/u_BmpEncoder.h"
+#include "io/u_PngEncoder.h"
 
 #include "u_TestFiles.h"
 

@@ -1,5 +1,5 @@
-#include "u_Errors.h"
-#include "u_Raster.h"
+#include "base/u_Errors.h"
+#include "raster/u_Raster.h"
 
 #include "u_CaseNames.h"
 #include "u_SeedSets.h"

@@ -1,4 +1,4 @@
-#include "u_FieldSplit.h"
+#include "text/u_FieldSplit.h"
 
 #include "u_TestFiles.h"
 

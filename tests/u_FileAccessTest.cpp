@@ -1,6 +1,7 @@
-#include "u_Errors.h"
-#include "u_FileAccess.h"
-#include "u_SourceText.h"
+#include "base/u_Errors.h"
+#include "io/u_FileAccess.h"
+#include "io/u_SourceFile.h"
+#include "text/u_SourceText.h"
 
 #include "u_ChildProcess.h"
 #include "u_TestFiles.h"

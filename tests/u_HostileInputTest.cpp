@@ -1,10 +1,10 @@
 // Big and hostile input: nothing crashes, hangs or loses what it was given.
 
-#include "u_Errors.h"
-#include "u_FieldSplit.h"
-#include "u_NumberReader.h"
-#include "u_SeedParser.h"
-#include "u_SourceText.h"
+#include "base/u_Errors.h"
+#include "text/u_FieldSplit.h"
+#include "text/u_NumberReader.h"
+#include "text/u_SeedParser.h"
+#include "text/u_SourceText.h"
 
 #include "u_TestFiles.h"
 

@@ -1,5 +1,5 @@
-#include "u_NumberReader.h"
-#include "u_PowersOfTen.h"
+#include "text/u_NumberReader.h"
+#include "text/u_PowersOfTen.h"
 
 #include "u_TestFiles.h"
 

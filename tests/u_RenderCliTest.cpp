@@ -1,8 +1,8 @@
-#include "u_BmpEncoder.h"
-#include "u_Raster.h"
-#include "u_SeedParser.h"
-#include "u_SvgEncoder.h"
-#include "u_VectorCells.h"
+#include "io/u_BmpEncoder.h"
+#include "raster/u_Raster.h"
+#include "text/u_SeedParser.h"
+#include "io/u_SvgEncoder.h"
+#include "vector/u_VectorCells.h"
 
 #include "u_CaseNames.h"
 #include "u_ChildProcess.h"

@@ -1,7 +1,7 @@
-#include "u_Const.h"
-#include "u_ErrorText.h"
-#include "u_RandomColor.h"
-#include "u_TSeed.h"
+#include "base/u_Const.h"
+#include "base/u_ErrorText.h"
+#include "base/u_RandomColor.h"
+#include "base/u_TSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -115,18 +115,9 @@ TEST(ErrorDisplayTextTest, AddsAFullStopOnlyAfterCharactersAboveIt)
 
 } // namespace
 
-#include "u_ApplicationTitle.h"
-#include "u_DecimalSeparator.h"
+#include "text/u_DecimalSeparator.h"
 
 namespace {
-
-TEST(ApplicationTitleTest, IsTheProgramNameCutAtItsFirstFullStop)
-{
-    EXPECT_EQ(ApplicationTitleOf(QStringLiteral("C:/Apps/Quiltery.exe")), QStringLiteral("Quiltery"));
-    EXPECT_EQ(ApplicationTitleOf(QStringLiteral("/usr/bin/quiltery")), QStringLiteral("quiltery"));
-    EXPECT_EQ(ApplicationTitleOf(QStringLiteral("/opt/QUILTERY.v2.bin")), QStringLiteral("Quiltery"));
-    EXPECT_EQ(ApplicationTitleOf(QStringLiteral("/opt/.hidden")), QString());
-}
 
 TEST(DecimalSeparatorTest, IsTheLocalesWhenItIsOneCharacter)
 {

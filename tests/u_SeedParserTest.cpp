@@ -1,6 +1,6 @@
-#include "u_Errors.h"
-#include "u_PercentToPixel.h"
-#include "u_SeedParser.h"
+#include "base/u_Errors.h"
+#include "text/u_PercentToPixel.h"
+#include "text/u_SeedParser.h"
 
 #include "u_TestFiles.h"
 

@@ -1,6 +1,7 @@
-#include "u_Cp1252.h"
-#include "u_Errors.h"
-#include "u_SourceText.h"
+#include "text/u_Cp1252.h"
+#include "base/u_Errors.h"
+#include "io/u_SourceFile.h"
+#include "text/u_SourceText.h"
 
 #include "u_TestFiles.h"
 

@@ -3,9 +3,10 @@
 // failing disk preloaded. Usage: u_SourceWriteTool FILE [legacy|utf8|utf16le|utf16be]
 // Prints the failure's message and exits 1 on failure.
 
-#include "u_ErrorText.h"
-#include "u_FileAccess.h"
-#include "u_SourceText.h"
+#include "base/u_ErrorText.h"
+#include "io/u_FileAccess.h"
+#include "io/u_SourceFile.h"
+#include "text/u_SourceText.h"
 
 #include <QFile>
 

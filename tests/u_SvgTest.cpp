@@ -3,10 +3,10 @@
 // other; an independent renderer paints the same colours; the file is valid
 // in the ways a user meets first.
 
-#include "u_PlaneGeometry.h"
-#include "u_Raster.h"
-#include "u_SvgEncoder.h"
-#include "u_VectorCells.h"
+#include "geometry/u_PlaneGeometry.h"
+#include "raster/u_Raster.h"
+#include "io/u_SvgEncoder.h"
+#include "vector/u_VectorCells.h"
 
 #include "u_CaseNames.h"
 #include "u_ChildProcess.h"

@@ -1,10 +1,10 @@
 #include "u_frmMain.h"
 
-#include "u_BmpEncoder.h"
+#include "io/u_BmpEncoder.h"
 #include "u_ChildProcess.h"
 #include "u_DacOverride.h"
 #include "u_ErrorDisplay.h"
-#include "u_SourceText.h"
+#include "text/u_SourceText.h"
 
 #include <QActionGroup>
 #include <QCheckBox>

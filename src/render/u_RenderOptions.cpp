@@ -84,47 +84,83 @@ void ReadOutput(const QString &text, TRenderOptions &options)
     options.Output = text;
 }
 
-struct TOption
-{
-    QStringView Name;
-    bool TakesValue;
-    void (*Apply)(const QString &value, TRenderOptions &options);
+// Each option once: its name, the placeholder of its value (empty for a
+// flag), whether the usage line shows it, its lines in --help, and what it
+// sets. The usage line and the help text are made from this table.
+const TRenderOption Options[] = {
+    {u"--size", u"WxH", true,
+     {u"picture size in pixels, each side 0 to 65535 and at", u"most 2^28 pixels in all (default 510x622)"}, ReadSize},
+    {u"--metric", u"euclidean|manhattan", true, {u"the distance (default euclidean)"}, ReadMetric},
+    {u"--dots", u"", true, {u"mark each seed with a small black cross"},
+     [](const QString &, TRenderOptions &o) { o.Dots = true; }},
+    {u"--random-seed", u"N", true,
+     {u"colours for seeds without one from this state", u"(0 to 4294967295; default: the clock)"}, ReadRandomSeed},
+    {u"--decimal-separator", u"C", true,
+     {u"the character read as the decimal point beside \".\"", u"(default: the locale's)"}, ReadDecimalSeparator},
+    {u"--list-seeds", u"", true, {u"print \"X Y #RRGGBB FACTOR\" per seed instead of drawing"},
+     [](const QString &, TRenderOptions &o) { o.ListSeeds = true; }},
+    {u"--explain", u"", true,
+     {u"also say on standard error, as FILE:LINE:COLUMN:", u"message, why a line gave no seed, which fields were",
+      u"replaced by a default, and which seeds lie outside", u"the picture or own none of its pixels"},
+     [](const QString &, TRenderOptions &o) { o.Explain = true; }},
+    {u"--format", u"bmp|png|svg", true, {u"the output format, whatever the file's name"}, ReadFormat},
+    {u"-o", u"FILE", true,
+     {u"the output file (default voronoi.bmp); a name ending", u"in .png or .svg picks that format; \"-\" is standard",
+      u"output"},
+     ReadOutput},
+    {u"--help", u"", false, {u"print this help and exit"}, [](const QString &, TRenderOptions &o) { o.Help = true; }},
+    {u"--version", u"", false, {u"print the version and exit"},
+     [](const QString &, TRenderOptions &o) { o.Version = true; }},
 };
 
-const TOption Options[] = {
-    {u"--help", false, [](const QString &, TRenderOptions &o) { o.Help = true; }},
-    {u"--version", false, [](const QString &, TRenderOptions &o) { o.Version = true; }},
-    {u"--explain", false, [](const QString &, TRenderOptions &o) { o.Explain = true; }},
-    {u"--size", true, ReadSize},
-    {u"--metric", true, ReadMetric},
-    {u"--dots", false, [](const QString &, TRenderOptions &o) { o.Dots = true; }},
-    {u"--random-seed", true, ReadRandomSeed},
-    {u"--decimal-separator", true, ReadDecimalSeparator},
-    {u"--list-seeds", false, [](const QString &, TRenderOptions &o) { o.ListSeeds = true; }},
-    {u"--format", true, ReadFormat},
-    {u"-o", true, ReadOutput},
-};
-
-const TOption &FindOption(const QString &name)
+const TRenderOption &FindOption(const QString &name)
 {
-    for (const TOption &option : Options) {
+    for (const TRenderOption &option : Options) {
         if (option.Name == name)
             return option;
     }
     throw ERenderUsage(QStringLiteral("unknown option %1").arg(name));
 }
 
+// "--size WxH", or "--dots" for a flag.
+QString Spelled(const TRenderOption &option)
+{
+    return option.Value.isEmpty() ? option.Name.toString() : option.Name.toString() + u' ' + option.Value.toString();
+}
+
 } // namespace
+
+std::span<const TRenderOption> RenderOptionTable() { return Options; }
 
 QString RenderUsage()
 {
-    return QStringLiteral(
-        "usage: quiltery-render [--size WxH] [--metric euclidean|manhattan] [--dots] [--random-seed N] "
-        "[--decimal-separator C] [--list-seeds] [--explain] [--format bmp|png|svg] [-o FILE] [SEEDFILE]");
+    QString usage = QStringLiteral("usage: quiltery-render");
+    for (const TRenderOption &option : Options) {
+        if (option.InUsage)
+            usage += QStringLiteral(" [") + Spelled(option) + u']';
+    }
+    return usage + QStringLiteral(" [SEEDFILE]");
 }
 
 QString RenderHelp()
 {
+    // Descriptions start in column 27; an option too wide for that has its
+    // description on the lines below.
+    constexpr qsizetype Column = 24;
+    QString options;
+    for (const TRenderOption &option : Options) {
+        const QString spelled = QStringLiteral("  ") + Spelled(option);
+        const bool own = spelled.size() > Column;
+        options += own ? spelled + u'\n' : spelled.leftJustified(Column + 2);
+        bool first = !own;
+        for (const QStringView line : option.Help) {
+            if (line.isEmpty())
+                break;
+            if (!std::exchange(first, false))
+                options += QString(Column + 2, u' ');
+            options += line.toString() + u'\n';
+        }
+    }
     return RenderUsage() + QStringLiteral(R"(
 
 Draws the multiplicatively weighted Voronoi diagram of a seed text, as the
@@ -133,27 +169,7 @@ x and y in percent of the picture, then optionally a colour #RRGGBB and a
 weight factor, separated by commas.
 
 Options:
-  --size WxH              picture size in pixels, each side 0 to 65535 and at
-                          most 2^28 pixels in all (default 510x622)
-  --metric euclidean|manhattan
-                          the distance (default euclidean)
-  --dots                  mark each seed with a small black cross
-  --random-seed N         colours for seeds without one from this state
-                          (0 to 4294967295; default: the clock)
-  --decimal-separator C   the character read as the decimal point beside "."
-                          (default: the locale's)
-  --list-seeds            print "X Y #RRGGBB FACTOR" per seed instead of drawing
-  --explain               also say on standard error, as FILE:LINE:COLUMN:
-                          message, why a line gave no seed, which fields were
-                          replaced by a default, and which seeds lie outside
-                          the picture or own none of its pixels
-  --format bmp|png|svg    the output format, whatever the file's name
-  -o FILE                 the output file (default voronoi.bmp); a name ending
-                          in .png or .svg picks that format; "-" is standard
-                          output
-  --help                  print this help and exit
-  --version               print the version and exit
-
+)") + options + QStringLiteral(R"(
 SEEDFILE is read like the window's source.txt; without one, or with "-", the
 seeds come from standard input. An existing output file is replaced only once
 the new one is completely written.
@@ -204,12 +220,12 @@ TRenderOptions ParseRenderOptions(const QStringList &arguments)
             value = name.mid(equals + 1);
             name.truncate(equals);
         }
-        const TOption &option = FindOption(name);
-        if (option.TakesValue && !value) {
+        const TRenderOption &option = FindOption(name);
+        if (!option.Value.isEmpty() && !value) {
             if (std::next(it) == arguments.end())
                 throw ERenderUsage(QStringLiteral("%1 needs a value").arg(name));
             value = *++it;
-        } else if (!option.TakesValue && value) {
+        } else if (!!option.Value.isEmpty() && value) {
             throw ERenderUsage(QStringLiteral("%1 takes no value").arg(name));
         }
         option.Apply(value.value_or(QString()), options);

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 enum class TPictureFormat { Bmp, Png, Svg };
@@ -42,6 +44,22 @@ public:
 inline constexpr std::int32_t MaxRenderSide = 65535;
 // ...and at most this many pixels (a 1 GiB image).
 inline constexpr std::int64_t MaxRenderPixels = std::int64_t{1} << 28;
+
+// One option of the command line, declared once: the usage line, the help
+// text, the parser and the tests all read this table.
+struct TRenderOption
+{
+    QStringView Name;  // "--size", "-o"
+    QStringView Value; // its value's placeholder ("WxH"); empty for a flag
+    bool InUsage;      // shown in the usage line (--help and --version are not)
+    // Its description in --help, one line each, the unused ones empty.
+    std::array<QStringView, 4> Help;
+    // Reads the value into the options; throws ERenderUsage.
+    void (*Apply)(const QString &value, TRenderOptions &options);
+};
+
+// Every option, in the order --help lists them.
+std::span<const TRenderOption> RenderOptionTable();
 
 QString RenderUsage();
 // The text of --help: the usage, every option, the exit statuses, an example.

@@ -1,6 +1,6 @@
 #include "u_SeedExplanation.h"
 
-#include <cstdio>
+#include "base/u_ColorText.h"
 
 namespace {
 
@@ -76,18 +76,11 @@ QString Refusal(const TSeedField &field, const TNumberReading &reading)
     return QStringLiteral("%1 %2 is not a number: %3").arg(FieldName(field.Index), Quoted(field.Text), why);
 }
 
-QString ColourText(TColor color)
-{
-    return QStringLiteral("#%1%2%3")
-        .arg(RedByte(color), 2, 16, QChar(u'0'))
-        .arg(GreenByte(color), 2, 16, QChar(u'0'))
-        .arg(BlueByte(color), 2, 16, QChar(u'0'))
-        .toUpper();
-}
-
 } // namespace
 
-TSeedExplanation::TSeedExplanation(QString fileName, bool speak) : FFileName(std::move(fileName)), FSpeak(speak) {}
+TSeedExplanation::TSeedExplanation(QString fileName, bool speak, TSay say)
+    : FFileName(std::move(fileName)), FSpeak(speak), FSay(std::move(say))
+{}
 
 void TSeedExplanation::SeedRead(qsizetype line, std::size_t) { FLines.push_back(line); }
 
@@ -131,7 +124,7 @@ void TSeedExplanation::ColourRead(qsizetype line, const TSeedField &field, const
     if (why.isEmpty())
         return;
     Say(line, field.Column,
-        QStringLiteral("the colour %1 became %2: %3").arg(Quoted(field.Text), ColourText(reading.Color), why.join(u"; ")));
+        QStringLiteral("the colour %1 became %2: %3").arg(Quoted(field.Text), QString::fromLatin1(ColorToHex(reading.Color)), why.join(u"; ")));
 }
 
 void TSeedExplanation::PositionRefused(qsizetype line, const TSeedField &field)
@@ -169,13 +162,12 @@ void TSeedExplanation::ExplainPicture(const TSeedList &seeds, std::int32_t width
 void TSeedExplanation::SayUnowned(const QString &reason) const
 {
     if (FSpeak)
-        std::fprintf(stderr, "%s: the picture cannot be drawn, so which seeds own pixels is not known: %s\n",
-                     qPrintable(FFileName), qPrintable(reason));
+        FSay(QStringLiteral("%1: the picture cannot be drawn, so which seeds own pixels is not known: %2")
+                 .arg(FFileName, reason));
 }
 
 void TSeedExplanation::Say(qsizetype line, qsizetype column, const QString &message) const
 {
     if (FSpeak)
-        std::fprintf(stderr, "%s:%lld:%lld: %s\n", qPrintable(FFileName), static_cast<long long>(line),
-                     static_cast<long long>(column), qPrintable(message));
+        FSay(QStringLiteral("%1:%2:%3: %4").arg(FFileName, QString::number(line), QString::number(column), message));
 }

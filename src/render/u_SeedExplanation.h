@@ -1,21 +1,26 @@
 #pragma once
 
-#include "u_Raster.h"
-#include "u_SeedParser.h"
+#include "raster/u_Raster.h"
+#include "text/u_SeedParser.h"
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Listens to the parser and remembers the line of every seed; with `speak`,
-// also says on standard error, in the form FILE:LINE:COLUMN: message, why a
+// also tells `say`, one message at a time in the form FILE:LINE:COLUMN:
+// message (quiltery-render writes them to standard error), why a
 // line gave no seed, which fields were read only in part or replaced by a
 // default, and which field made reading fail. FILE is the seed file's name as
 // given, "-" for standard input; columns count UTF-16 code units from 1.
 class TSeedExplanation final : public TSeedTextObserver
 {
 public:
-    TSeedExplanation(QString fileName, bool speak);
+    // Takes one message, without its line break.
+    using TSay = std::function<void(const QString &)>;
+
+    TSeedExplanation(QString fileName, bool speak, TSay say);
 
     void SeedRead(qsizetype line, std::size_t index) override;
     void WrongFieldCount(qsizetype line, qsizetype count, bool openQuote) override;
@@ -41,5 +46,6 @@ private:
 
     QString FFileName;
     bool FSpeak;
+    TSay FSay;
     std::vector<qsizetype> FLines;
 };

@@ -1,5 +1,7 @@
 #include "u_SeedListing.h"
 
+#include "base/u_ColorText.h"
+
 #include <charconv>
 
 QByteArray SeedListing(const TSeedList &seeds)
@@ -8,11 +10,8 @@ QByteArray SeedListing(const TSeedList &seeds)
     for (const TSeed &seed : seeds) {
         char factor[64];
         const auto result = std::to_chars(factor, factor + sizeof factor, seed.Factor());
-        const TColor c = seed.Color();
-        const uint rgb = uint{RedByte(c)} << 16 | uint{GreenByte(c)} << 8 | uint{BlueByte(c)};
-        out += QByteArray::number(seed.Coo().X) + ' ' + QByteArray::number(seed.Coo().Y) + " #"
-               + QByteArray::number(rgb, 16).rightJustified(6, '0').toUpper() + ' '
-               + QByteArray(factor, result.ptr - factor) + '\n';
+        out += QByteArray::number(seed.Coo().X) + ' ' + QByteArray::number(seed.Coo().Y) + ' '
+               + ColorToHex(seed.Color()) + ' ' + QByteArray(factor, result.ptr - factor) + '\n';
     }
     return out;
 }

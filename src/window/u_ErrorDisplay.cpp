@@ -1,7 +1,7 @@
 #include "u_ErrorDisplay.h"
 
 #include "u_ApplicationTitle.h"
-#include "u_ErrorText.h"
+#include "base/u_ErrorText.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,14 +2,15 @@
 
 #include "ui_u_frmMain.h"
 
-#include "u_BmpEncoder.h"
-#include "u_DecimalSeparator.h"
+#include "io/u_BmpEncoder.h"
+#include "text/u_DecimalSeparator.h"
 #include "u_ErrorDisplay.h"
-#include "u_Errors.h"
-#include "u_FileAccess.h"
+#include "base/u_Errors.h"
+#include "io/u_FileAccess.h"
+#include "io/u_SourceFile.h"
 #include "u_KeyboardRules.h"
-#include "u_Raster.h"
-#include "u_SeedParser.h"
+#include "raster/u_Raster.h"
+#include "text/u_SeedParser.h"
 
 #include <QFileInfo>
 #include <QScreen>

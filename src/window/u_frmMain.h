@@ -1,8 +1,8 @@
 #pragma once
 
-#include "u_RandomColor.h"
-#include "u_SourceText.h"
-#include "u_TSeed.h"
+#include "base/u_RandomColor.h"
+#include "text/u_SourceText.h"
+#include "base/u_TSeed.h"
 
 #include <QImage>
 #include <QWidget>

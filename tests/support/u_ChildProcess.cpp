@@ -1,6 +1,6 @@
 #include "u_ChildProcess.h"
 
-#include "u_Errors.h"
+#include "base/u_Errors.h"
 
 #include <QFile>
 

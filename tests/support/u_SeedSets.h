@@ -1,6 +1,6 @@
 #pragma once
 
-#include "u_TSeed.h"
+#include "base/u_TSeed.h"
 
 #include <cstdint>
 

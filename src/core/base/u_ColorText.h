@@ -1,0 +1,9 @@
+#pragma once
+
+#include "base/u_Const.h"
+
+#include <QByteArray>
+
+// A colour as it is written for people and files: "#RRGGBB" in upper-case
+// hexadecimal, red first, the form HexToColor reads back to the same colour.
+QByteArray ColorToHex(TColor color);

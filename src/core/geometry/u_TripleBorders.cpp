@@ -1,0 +1,291 @@
+#include "geometry/u_TripleBorders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+struct TPoint2
+{
+    TExtended X, Y;
+};
+
+// The border of x and y as wy^2 |p - y|^2 - wx^2 |p - x|^2 = 0 in offsets q
+// from a centre m: A |q|^2 + Bx qx + By qy + C.
+struct TQuadric
+{
+    TExtended A, Bx, By, C;
+    TExtended At(TExtended qx, TExtended qy) const { return A * (qx * qx + qy * qy) + Bx * qx + By * qy + C; }
+};
+
+TQuadric QuadricOf(const TPlaneSite &x, const TPlaneSite &y, TExtended mx, TExtended my)
+{
+    const TExtended wx = std::fabs(static_cast<TExtended>(x.Factor)), wy = std::fabs(static_cast<TExtended>(y.Factor));
+    const TExtended wx2 = wx * wx, wy2 = wy * wy;
+    const TExtended ex = x.X - mx, ey = x.Y - my, fx = y.X - mx, fy = y.Y - my;
+    return TQuadric{wy2 - wx2, -2 * (wy2 * fx - wx2 * ex), -2 * (wy2 * fy - wx2 * ey),
+                    wy2 * (fx * fx + fy * fy) - wx2 * (ex * ex + ey * ey)};
+}
+
+// Where the line n.q + c = 0 meets the quadric, in offsets q.
+void LineMeetsQuadric(TExtended nx, TExtended ny, TExtended c, const TQuadric &g, std::vector<TPoint2> &out)
+{
+    const TExtended n2 = nx * nx + ny * ny;
+    if (n2 == 0)
+        return;
+    const TExtended px = -c * nx / n2, py = -c * ny / n2; // the line's point nearest the centre
+    const TExtended dx = -ny, dy = nx;
+    const TExtended qa = g.A * n2;
+    const TExtended qb = 2 * g.A * (px * dx + py * dy) + g.Bx * dx + g.By * dy;
+    const TExtended qc = g.At(px, py);
+    const auto add = [&](TExtended t) { out.push_back({px + t * dx, py + t * dy}); };
+    QuadraticRoots(qa, qb, qc, add);
+}
+
+// The points where the Euclidean borders of a-b and a-c meet (so all three
+// are equal), inside the closed rectangle; in local offsets, so that huge
+// circles of nearly equal factors meet as precisely as small ones.
+std::vector<TPoint2> EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const TPlaneRect &r)
+{
+    const TExtended mx = (r.X0 + r.X1) / 2, my = (r.Y0 + r.Y1) / 2;
+    const TQuadric ab = QuadricOf(s[0], s[1], mx, my), ac = QuadricOf(s[0], s[2], mx, my);
+    std::vector<TPoint2> local;
+    if (ab.A == 0 && ac.A == 0) {
+        const TExtended det = ab.Bx * ac.By - ab.By * ac.Bx;
+        if (det != 0)
+            local.push_back({(-ab.C * ac.By + ac.C * ab.By) / det, (-ac.C * ab.Bx + ab.C * ac.Bx) / det});
+    } else if (ab.A == 0) {
+        LineMeetsQuadric(ab.Bx, ab.By, ab.C, ac, local);
+    } else {
+        // The radical line: a combination without the quadratic term.
+        LineMeetsQuadric(ac.A * ab.Bx - ab.A * ac.Bx, ac.A * ab.By - ab.A * ac.By, ac.A * ab.C - ab.A * ac.C, ab, local);
+    }
+    std::vector<TPoint2> meetings;
+    for (const TPoint2 &q : local) {
+        const TPoint2 p{mx + q.X, my + q.Y};
+        if (r.Contains(p.X, p.Y))
+            meetings.push_back(p);
+    }
+    return meetings;
+}
+
+// Manhattan: where the pieces of each pair meet the zero set of the pair's
+// cost less the third seed's, linear along a piece between the lines through
+// the seeds; on the rectangle's sides too, where a neighbour's border may end.
+std::vector<TPoint2> ManhattanMeetings(const std::array<TPlaneSite, 3> &s, const std::vector<TBorderPiece> (&raw)[3],
+                                       const int (&pairs)[3][3], bool &tied)
+{
+    std::vector<TPoint2> meetings;
+    for (int k = 0; k < 3; ++k) {
+        const TPlaneSite &first = s[static_cast<std::size_t>(pairs[k][0])];
+        const TPlaneSite &third = s[static_cast<std::size_t>(pairs[k][2])];
+        const auto h = [&](TExtended x, TExtended y) { return PlaneCost(first, x, y, false) - PlaneCost(third, x, y, false); };
+        for (const TBorderPiece &p : raw[k]) {
+            std::vector<TExtended> ts{0, 1};
+            for (const TPlaneSite *site : {&first, &third}) {
+                if ((p.X0 - site->X) * (p.X1 - site->X) < 0)
+                    ts.push_back((site->X - p.X0) / (p.X1 - p.X0));
+                if ((p.Y0 - site->Y) * (p.Y1 - site->Y) < 0)
+                    ts.push_back((site->Y - p.Y0) / (p.Y1 - p.Y0));
+            }
+            std::sort(ts.begin(), ts.end());
+            const auto at = [&p](TExtended t) { return TPoint2{p.X0 + t * (p.X1 - p.X0), p.Y0 + t * (p.Y1 - p.Y0)}; };
+            for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
+                const TPoint2 u = at(ts[i]), v = at(ts[i + 1]);
+                const TExtended hu = h(u.X, u.Y), hv = h(v.X, v.Y);
+                if (hu == 0 && hv == 0) {
+                    tied = true;
+                    continue;
+                }
+                if (hu == 0)
+                    meetings.push_back(u);
+                if (hv == 0)
+                    meetings.push_back(v);
+                if ((hu < 0) != (hv < 0) && hu != 0 && hv != 0) {
+                    const TExtended t = hu / (hu - hv);
+                    meetings.push_back({u.X + t * (v.X - u.X), u.Y + t * (v.Y - u.Y)});
+                }
+            }
+        }
+    }
+    std::sort(meetings.begin(), meetings.end(),
+              [](const TPoint2 &p, const TPoint2 &q) { return p.X < q.X || (p.X == q.X && p.Y < q.Y); });
+    // One point for each meeting, however many pairs found it.
+    std::vector<TPoint2> distinct;
+    for (const TPoint2 &m : meetings) {
+        const TExtended scale = 1 + std::fabs(m.X) + std::fabs(m.Y);
+        if (std::none_of(distinct.begin(), distinct.end(), [&](const TPoint2 &d) {
+                return std::fabs(d.X - m.X) + std::fabs(d.Y - m.Y) <= 1e-15L * scale;
+            }))
+            distinct.push_back(m);
+    }
+    return distinct;
+}
+
+// Orders points along a piece: for an arc, by the angle from the direction of
+// its middle as seen from the circle's centre, computed through offsets from
+// the chord's middle (precise for any radius); for a segment, along it.
+class TPieceOrder
+{
+public:
+    TPieceOrder(const TBorderPiece &piece, const TBorderCurve &curve) : FPiece(piece), FCurve(curve)
+    {
+        FMidX = (piece.X0 + piece.X1) / 2;
+        FMidY = (piece.Y0 + piece.Y1) / 2;
+        if (!piece.Arc)
+            return;
+        TExtended hx = FMidX - curve.CentreX, hy = FMidY - curve.CentreY;
+        if (piece.Angle1 - piece.Angle0 > std::numbers::pi_v<TExtended>) {
+            hx = -hx;
+            hy = -hy;
+        }
+        const TExtended length = std::hypot(hx, hy);
+        FUx = length > 0 ? hx / length : std::cos((piece.Angle0 + piece.Angle1) / 2);
+        FUy = length > 0 ? hy / length : std::sin((piece.Angle0 + piece.Angle1) / 2);
+        FReach = (FMidX - curve.CentreX) * FUx + (FMidY - curve.CentreY) * FUy;
+    }
+
+    TExtended Key(TExtended x, TExtended y) const
+    {
+        if (!FPiece.Arc)
+            return (x - FPiece.X0) * (FPiece.X1 - FPiece.X0) + (y - FPiece.Y0) * (FPiece.Y1 - FPiece.Y0);
+        const TExtended ox = x - FMidX, oy = y - FMidY;
+        return std::atan2(FUx * oy - FUy * ox, FReach + FUx * ox + FUy * oy);
+    }
+
+    // A point of the piece between two of its points.
+    TPoint2 Between(const TPoint2 &p, const TPoint2 &q) const
+    {
+        const TPoint2 mid{(p.X + q.X) / 2, (p.Y + q.Y) / 2};
+        if (!FPiece.Arc)
+            return mid;
+        const TExtended keyP = Key(p.X, p.Y), keyQ = Key(q.X, q.Y);
+        if (std::fabs(keyQ - keyP) >= std::numbers::pi_v<TExtended>) {
+            // More than a half turn: the middle lies beyond the centre.
+            const TExtended angle = std::atan2(FUy, FUx) + (keyP + keyQ) / 2;
+            return {FCurve.CentreX + FCurve.Radius * std::cos(angle), FCurve.CentreY + FCurve.Radius * std::sin(angle)};
+        }
+        const TExtended hx = mid.X - FCurve.CentreX, hy = mid.Y - FCurve.CentreY;
+        const TExtended length = std::hypot(hx, hy);
+        const TExtended half2 = ((q.X - p.X) * (q.X - p.X) + (q.Y - p.Y) * (q.Y - p.Y)) / 4;
+        const TExtended r = FCurve.Radius;
+        const TExtended bulge = half2 / (r + std::sqrt(std::max<TExtended>(0, r * r - half2)));
+        return length > 0 ? TPoint2{mid.X + bulge * hx / length, mid.Y + bulge * hy / length} : mid;
+    }
+
+private:
+    const TBorderPiece &FPiece;
+    const TBorderCurve &FCurve;
+    TExtended FMidX = 0, FMidY = 0, FUx = 0, FUy = 0, FReach = 0;
+};
+
+bool OnPiece(const TBorderPiece &p, const TBorderCurve &curve, const TPoint2 &v, const TPieceOrder &order)
+{
+    const TExtended k = order.Key(v.X, v.Y), k0 = order.Key(p.X0, p.Y0), k1 = order.Key(p.X1, p.Y1);
+    if (!(k > std::min(k0, k1) && k < std::max(k0, k1)))
+        return false;
+    const TExtended scale = 1 + std::fabs(v.X) + std::fabs(v.Y);
+    if (!p.Arc) {
+        // Distance from the segment's line.
+        const TExtended dx = p.X1 - p.X0, dy = p.Y1 - p.Y0;
+        return std::fabs(dx * (v.Y - p.Y0) - dy * (v.X - p.X0)) <= 1e-12L * scale * std::hypot(dx, dy);
+    }
+    const TExtended off = std::hypot(v.X - curve.CentreX, v.Y - curve.CentreY) - curve.Radius;
+    return std::fabs(off) <= 1e-12L * (scale + curve.Radius);
+}
+
+std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+// Each cell's border passes through every point inside the rectangle where
+// one of its stretches ends: such a point ends an even number of them, else
+// the three were not told apart.
+bool EndsPairUp(const std::vector<TTriplePiece> &kept, const TPlaneRect &rect)
+{
+    std::vector<std::pair<TPoint2, std::array<int, 3>>> ends;
+    const auto count = [&](TExtended x, TExtended y, int first, int second) {
+        if (!(x > rect.X0 && x < rect.X1 && y > rect.Y0 && y < rect.Y1))
+            return;
+        auto found = std::find_if(ends.begin(), ends.end(), [x, y](const auto &e) { return e.first.X == x && e.first.Y == y; });
+        if (found == ends.end()) {
+            ends.push_back({{x, y}, {0, 0, 0}});
+            found = ends.end() - 1;
+        }
+        ++found->second[static_cast<std::size_t>(first)];
+        ++found->second[static_cast<std::size_t>(second)];
+    };
+    for (const TTriplePiece &t : kept) {
+        if (t.Piece.Closed)
+            continue;
+        count(t.Piece.X0, t.Piece.Y0, t.First, t.Second);
+        count(t.Piece.X1, t.Piece.Y1, t.First, t.Second);
+    }
+    return std::all_of(ends.begin(), ends.end(), [](const auto &e) {
+        return e.second[0] % 2 == 0 && e.second[1] % 2 == 0 && e.second[2] % 2 == 0;
+    });
+}
+
+} // namespace
+
+bool TripleBorderPieces(const std::array<TPlaneSite, 3> &seeds, const TPlaneRect &rect, bool euclidean,
+                        std::vector<TTriplePiece> &pieces)
+{
+    constexpr int Pairs[3][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}}; // first, second, third
+    std::vector<TBorderPiece> raw[3];
+    for (int k = 0; k < 3; ++k)
+        BorderPieces(seeds[Index(Pairs[k][0])], seeds[Index(Pairs[k][1])], rect, euclidean, raw[k]);
+
+    bool tied = false;
+    const std::vector<TPoint2> meetings = euclidean ? EuclideanMeetings(seeds, rect) : ManhattanMeetings(seeds, raw, Pairs, tied);
+    if (tied)
+        return false;
+
+    std::vector<TTriplePiece> kept;
+    for (int k = 0; k < 3; ++k) {
+        const TPlaneSite &first = seeds[Index(Pairs[k][0])], &second = seeds[Index(Pairs[k][1])], &third = seeds[Index(Pairs[k][2])];
+        const TBorderCurve curve = euclidean ? EuclideanBorder(first, second) : TBorderCurve{};
+        for (const TBorderPiece &p : raw[k]) {
+            if (p.Closed && !meetings.empty())
+                return false;
+            const TPieceOrder order(p, curve);
+            // The meeting points on this piece, in order along it.
+            std::vector<std::pair<TExtended, std::size_t>> cuts;
+            for (std::size_t m = 0; m < meetings.size(); ++m) {
+                if (OnPiece(p, curve, meetings[m], order))
+                    cuts.push_back({order.Key(meetings[m].X, meetings[m].Y), m});
+            }
+            const bool forward = order.Key(p.X1, p.Y1) > order.Key(p.X0, p.Y0) || !p.Arc;
+            std::sort(cuts.begin(), cuts.end());
+            if (!forward)
+                std::reverse(cuts.begin(), cuts.end());
+            std::vector<TPoint2> points{{p.X0, p.Y0}};
+            for (const auto &[key, m] : cuts)
+                points.push_back(meetings[m]);
+            points.push_back({p.X1, p.Y1});
+            for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+                const TPoint2 mid = p.Closed ? TPoint2{p.X0, p.Y0} : order.Between(points[i], points[i + 1]);
+                const TExtended pair = std::min(PlaneCost(first, mid.X, mid.Y, euclidean), PlaneCost(second, mid.X, mid.Y, euclidean));
+                const TExtended other = PlaneCost(third, mid.X, mid.Y, euclidean);
+                if (std::fabs(other - pair) <= 1e-12L * (std::fabs(other) + std::fabs(pair)))
+                    return false;
+                if (other < pair)
+                    continue;
+                TBorderPiece part = p;
+                part.X0 = points[i].X;
+                part.Y0 = points[i].Y;
+                part.X1 = points[i + 1].X;
+                part.Y1 = points[i + 1].Y;
+                if (p.Arc && !p.Closed) {
+                    const TExtended start = order.Key(p.X0, p.Y0);
+                    part.Angle0 = p.Angle0 + (order.Key(part.X0, part.Y0) - start);
+                    part.Angle1 = p.Angle0 + (order.Key(part.X1, part.Y1) - start);
+                }
+                kept.push_back({Pairs[k][0], Pairs[k][1], part});
+            }
+        }
+    }
+    if (!EndsPairUp(kept, rect))
+        return false;
+    pieces.insert(pieces.end(), kept.begin(), kept.end());
+    return true;
+}

@@ -1,0 +1,134 @@
+#include "io/u_SvgEncoder.h"
+
+#include "base/u_ColorText.h"
+#include "base/u_SeedMark.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// A number with three decimals at most and no trailing zeros: "12.5", "3", "-0.25".
+void PutNumber(QByteArray &out, TExtended value)
+{
+    const double rounded = std::round(static_cast<double>(value) * 1000.0) / 1000.0;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded,
+                                      std::chars_format::fixed, 3);
+    char *end = result.ptr;
+    while (end[-1] == '0')
+        --end;
+    if (end[-1] == '.')
+        --end;
+    out.append(buffer, end - buffer);
+}
+
+void PutPoint(QByteArray &out, const TCellPoint &p)
+{
+    PutNumber(out, p.X);
+    out += ' ';
+    PutNumber(out, p.Y);
+}
+
+// How far an arc of radius r over a chord bulges from it.
+TExtended Sagitta(TExtended radius, const TCellPoint &p, const TCellPoint &q)
+{
+    const TExtended half2 = ((q.X - p.X) * (q.X - p.X) + (q.Y - p.Y) * (q.Y - p.Y)) / 4;
+    return half2 / (radius + std::sqrt(std::max<TExtended>(0, radius * radius - half2)));
+}
+
+// An arc that bulges less than half the coordinates' last digit from its
+// chord is written as the chord, which it cannot be told from at that
+// precision; renderers also lose such arcs of huge radius to their own
+// rounding (librsvg drops the whole path).
+constexpr TExtended FlattestArc = 0.0005L;
+
+void PutStep(QByteArray &out, const TCellStep &step, const TCellPoint &from, const TCellPoint &to, bool forward)
+{
+    if (step.Arc && Sagitta(step.Radius, from, to) >= FlattestArc) {
+        out += 'A';
+        PutNumber(out, step.Radius);
+        out += ' ';
+        PutNumber(out, step.Radius);
+        out += (step.Sweep == forward) ? " 0 0 1 " : " 0 0 0 ";
+    } else {
+        out += 'L';
+    }
+    PutPoint(out, to);
+}
+
+// One loop: its edges in turn, each forwards or backwards; a step walked
+// backwards goes to the point its forward step came from, the other way round.
+void PutLoop(QByteArray &out, const TVectorDiagram &diagram, const std::vector<TEdgeUse> &loop)
+{
+    bool first = true;
+    for (const TEdgeUse &use : loop) {
+        const TCellEdge &edge = diagram.Edges[use.Edge];
+        if (first) {
+            out += 'M';
+            PutPoint(out, diagram.Vertices[use.Forward ? edge.From : edge.Steps.back().To]);
+            first = false;
+        }
+        const auto pointBefore = [&](std::size_t i) { return diagram.Vertices[i == 0 ? edge.From : edge.Steps[i - 1].To]; };
+        if (use.Forward) {
+            for (std::size_t i = 0; i < edge.Steps.size(); ++i)
+                PutStep(out, edge.Steps[i], pointBefore(i), diagram.Vertices[edge.Steps[i].To], true);
+        } else {
+            for (std::size_t i = edge.Steps.size(); i-- > 0;)
+                PutStep(out, edge.Steps[i], diagram.Vertices[edge.Steps[i].To], pointBefore(i), false);
+        }
+    }
+    out += 'Z';
+}
+
+void PutMarks(QByteArray &out, const TVectorDiagram &diagram, const TSeedList &seeds)
+{
+    out += "<path fill=\"#000000\" d=\"";
+    for (const TSeed &seed : seeds) {
+        for (const TPoint &offset : SeedMarkOffsets) {
+            // In 64 bits: a mark beside INT32_MAX lies outside, it does not wrap.
+            const std::int64_t px = std::int64_t{seed.Coo().X} + offset.X, py = std::int64_t{seed.Coo().Y} + offset.Y;
+            if (px < 0 || py < 0 || px >= diagram.Width || py >= diagram.Height)
+                continue;
+            out += 'M' + QByteArray::number(px) + ' ' + QByteArray::number(py) + "h1v1h-1z";
+        }
+    }
+    out += "\"/>\n";
+}
+
+} // namespace
+
+void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std::vector<qsizetype> &lines, bool dots,
+               TByteSink &sink)
+{
+    const QByteArray w = QByteArray::number(diagram.Width), h = QByteArray::number(diagram.Height);
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
+                     + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
+    for (const TVectorCell &cell : diagram.Cells) {
+        const bool known = cell.Seed < lines.size();
+        out += "<path id=\"" + QByteArray(known ? "line-" : "seed-")
+               + QByteArray::number(known ? lines[cell.Seed] : static_cast<qsizetype>(cell.Seed) + 1) + "\" fill=\""
+               + ColorToHex(seeds[cell.Seed].Color()) + "\" fill-rule=\"evenodd\" d=\"";
+        for (const std::vector<TEdgeUse> &loop : cell.Loops)
+            PutLoop(out, diagram, loop);
+        for (const TCellPoint &point : cell.Points) {
+            out += 'M';
+            PutPoint(out, point);
+        }
+        out += "\"/>\n";
+    }
+    if (dots)
+        PutMarks(out, diagram, seeds);
+    out += "</svg>\n";
+    sink.Write(out);
+}
+
+QByteArray EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std::vector<qsizetype> &lines,
+                     bool dots)
+{
+    TMemorySink sink;
+    EncodeSvg(diagram, seeds, lines, dots, sink);
+    return sink.Bytes();
+}

@@ -1,0 +1,143 @@
+#include "raster/u_Raster.h"
+
+#include "base/u_SeedMark.h"
+
+#include "base/u_Errors.h"
+#include "raster/u_FastFill.h"
+#include "raster/u_ReferenceFill.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+#include <sys/mman.h>
+
+namespace {
+
+// Large pictures are asked to live on huge pages: a few faults instead of
+// thousands while the fill first touches a fresh picture.
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+QImage NewImage(std::int32_t width, std::int32_t height)
+{
+    const std::size_t bytesPerLine = 4 * static_cast<std::size_t>(width);
+    const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(height);
+    if (bytes < HugePage)
+        return QImage(width, height, QImage::Format_RGB32);
+    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void *memory = std::aligned_alloc(HugePage, rounded);
+    if (memory == nullptr)
+        return QImage();
+    ::madvise(memory, rounded, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar *>(memory), width, height, static_cast<qsizetype>(bytesPerLine),
+                  QImage::Format_RGB32, std::free, memory);
+}
+
+// Gives `image` the size and format; one of the same size is reused. Returns
+// whether it was made anew, its content then undefined.
+bool PrepareImage(QImage &image, std::int32_t width, std::int32_t height)
+{
+    if (image.width() == width && image.height() == height && image.format() == QImage::Format_RGB32
+        && !image.isNull())
+        return false;
+    image = width > 0 && height > 0 ? NewImage(width, height) : QImage();
+    if (image.isNull() && width > 0 && height > 0)
+        throw EQuilteryError(QuilteryMessages::outOfMemory());
+    return true;
+}
+
+TFillTarget ImageTarget(QImage &image, const std::vector<std::uint32_t> &values)
+{
+    return TFillTarget{reinterpret_cast<std::uint32_t *>(image.bits()), image.width(), image.height(),
+                       static_cast<std::size_t>(image.bytesPerLine()) / 4, values.data()};
+}
+
+// Each seed's pixel as the 32-bit word a fill stores.
+std::vector<std::uint32_t> SeedPixels(const TSeedList &seeds)
+{
+    std::vector<std::uint32_t> pixels(seeds.size());
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        const TRGB32 rgb = seeds[i].ColorRGB();
+        std::memcpy(&pixels[i], &rgb, sizeof rgb);
+    }
+    return pixels;
+}
+
+// The reference fill may stop part way (an overflow), and then what it has
+// not reached must be defined: a fresh target is cleared for it first. The
+// fast fill either writes every cell or declines before writing any.
+void Fill(const TFillTarget &target, const TSeedList &seeds, bool euclidean, TFillMethod method, bool fresh)
+{
+    if (method == TFillMethod::Fastest && FillFast(target, seeds, euclidean))
+        return;
+    if (fresh) {
+        for (std::int32_t y = 0; y < target.Height; ++y)
+            std::fill_n(target.Row(y), target.Width, 0u);
+    }
+    FillReference(target, seeds, euclidean);
+}
+
+void DrawMarks(QImage &image, const TSeedList &seeds)
+{
+    for (const TSeed &seed : seeds)
+        DrawDot(image, seed.Coo().X, seed.Coo().Y, 0);
+}
+
+} // namespace
+
+void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean,
+          bool showDots, TFillMethod method)
+{
+    const bool fresh = PrepareImage(image, width, height);
+    if (image.isNull())
+        return; // no pixels: nothing to paint, and marks would not show
+    const std::vector<std::uint32_t> pixels = SeedPixels(seeds);
+    Fill(ImageTarget(image, pixels), seeds, euclidean, method, fresh);
+    if (showDots)
+        DrawMarks(image, seeds);
+}
+
+TWinnerRaster FindWinners(std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean,
+                          TFillMethod method)
+{
+    TWinnerRaster raster;
+    raster.Width = width;
+    raster.Height = height;
+    raster.Winners.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (raster.Winners.empty())
+        return raster;
+    std::vector<std::uint32_t> indices(seeds.size());
+    std::iota(indices.begin(), indices.end(), 0u);
+    Fill(TFillTarget{raster.Winners.data(), width, height, static_cast<std::size_t>(width), indices.data()}, seeds,
+         euclidean, method, false);
+    return raster;
+}
+
+void PaintWinners(QImage &image, const TWinnerRaster &winners, const TSeedList &seeds, bool showDots)
+{
+    PrepareImage(image, winners.Width, winners.Height);
+    if (image.isNull())
+        return;
+    const std::vector<std::uint32_t> pixels = SeedPixels(seeds);
+    for (std::int32_t y = 0; y < winners.Height; ++y) {
+        auto *row = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+        for (std::int32_t x = 0; x < winners.Width; ++x)
+            row[x] = pixels[winners.At(x, y)];
+    }
+    if (showDots)
+        DrawMarks(image, seeds);
+}
+
+void DrawDot(QImage &image, std::int32_t x, std::int32_t y, TColor color)
+{
+    const TRGB32 pixel{BlueByte(color), GreenByte(color), RedByte(color), 0};
+    const auto plot = [&](std::int64_t px, std::int64_t py) {
+        if (px < 0 || py < 0 || px >= image.width() || py >= image.height())
+            return;
+        std::memcpy(image.scanLine(static_cast<int>(py)) + 4 * px, &pixel, sizeof pixel);
+    };
+    // 64-bit neighbours: a mark next to INT32_MAX lies outside, it does not wrap.
+    for (const TPoint &offset : SeedMarkOffsets)
+        plot(std::int64_t{x} + offset.X, std::int64_t{y} + offset.Y);
+}

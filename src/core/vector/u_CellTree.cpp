@@ -1,0 +1,451 @@
+#include "vector/u_CellTree.h"
+
+#include "base/u_Errors.h"
+#include "raster/u_PairDominance.h"
+#include "geometry/u_TripleBorders.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Squares are split down to this side at most, about 6e-5 px: where three or
+// more seeds are still left, they meet at one point for any picture.
+constexpr TExtended SmallestSquare = 0x1p-14L;
+
+// A pair test proves a strict win by at least this factor, so a tie is never
+// taken for a win.
+constexpr TExtended PairMargin = 1.0L + 0x1p-40L;
+
+// The relative rounding of a bound here (a square root and a product of
+// long doubles) is far below this.
+constexpr TExtended BoundSlack = 0x1p-56L;
+
+// Borders of seeds far away can come so close along a whole curve (two
+// Apollonius circles of nearly the same far seeds, say) that only the
+// smallest squares tell them apart. The squares cut are therefore counted,
+// and beyond this many the tracing gives up with an error rather than
+// memory and hours.
+constexpr std::size_t MostSquaresAtLeast = std::size_t{1} << 20;
+constexpr std::size_t SquaresPerPixel = 4;
+
+// The pair tests are tried where a square keeps at most this many seeds:
+// in larger squares they drop little, and the squares below try again.
+constexpr std::size_t MostForPairs = 48;
+
+// Manhattan seeds that only tie along lines are looked for among this many
+// left in a square at most.
+constexpr std::size_t MostForAreas = 6;
+
+// The lowest and the highest weighted distance of a seed over a closed rectangle.
+void CostBounds(const TPlaneSite &s, const TPlaneRect &r, bool euclidean, TExtended &lo, TExtended &hi)
+{
+    const TExtended nx = std::clamp(s.X, r.X0, r.X1) - s.X, ny = std::clamp(s.Y, r.Y0, r.Y1) - s.Y;
+    const TExtended fx = std::max(std::fabs(r.X0 - s.X), std::fabs(r.X1 - s.X));
+    const TExtended fy = std::max(std::fabs(r.Y0 - s.Y), std::fabs(r.Y1 - s.Y));
+    const TExtended nearest = euclidean ? std::sqrt(nx * nx + ny * ny) : std::fabs(nx) + std::fabs(ny);
+    const TExtended farthest = euclidean ? std::sqrt(fx * fx + fy * fy) : fx + fy;
+    const auto f = static_cast<TExtended>(s.Factor);
+    lo = f >= 0 ? f * nearest : f * farthest;
+    hi = f >= 0 ? f * farthest : f * nearest;
+}
+
+// Whether two seeds with factors of the same magnitude have the same
+// Manhattan distance at every point of the rectangle: the difference is
+// linear between the lines through the two seeds, so its values at the
+// corners of the grid those lines cut the rectangle into decide. Exact: the
+// coordinates are dyadic and the sums fit a long double.
+bool SameManhattanDistance(const TPlaneSite &a, const TPlaneSite &b, const TPlaneRect &r)
+{
+    TExtended xs[4] = {r.X0, r.X1, r.X0, r.X0}, ys[4] = {r.Y0, r.Y1, r.Y0, r.Y0};
+    for (const TPlaneSite *s : {&a, &b}) {
+        if (s->X > r.X0 && s->X < r.X1)
+            xs[s == &a ? 2 : 3] = s->X;
+        if (s->Y > r.Y0 && s->Y < r.Y1)
+            ys[s == &a ? 2 : 3] = s->Y;
+    }
+    for (const TExtended x : xs) {
+        for (const TExtended y : ys) {
+            if (PlaneDistance(a, x, y, false) != PlaneDistance(b, x, y, false))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A few points of the plane, with room for every corner a clipping here makes.
+template <std::size_t N>
+struct TCorners
+{
+    struct TCorner
+    {
+        TExtended X, Y;
+    };
+    TCorner Items[N];
+    std::size_t Count = 0;
+
+    // False when there is no room left.
+    bool Add(TExtended x, TExtended y)
+    {
+        if (Count == N)
+            return false;
+        Items[Count++] = TCorner{x, y};
+        return true;
+    }
+};
+
+// Manhattan, within one cell between the lines through the seeds, where
+// every difference of costs is linear: whether `b` is below every earlier
+// seed of `others` and not above any later one on some area of the cell.
+bool OwnsAreaOfCell(const std::vector<TPlaneSite> &sites, std::uint32_t b, const std::vector<std::uint32_t> &others,
+                    const TPlaneRect &cell)
+{
+    // Each clip by a half-plane adds at most one corner to a convex polygon;
+    // should rounding ever make more, the seed is kept, as if it owned an area.
+    using TPolygon = TCorners<MostForAreas + 4>;
+    const auto difference = [&](std::uint32_t c, TExtended x, TExtended y) {
+        return PlaneCost(sites[b], x, y, false) - PlaneCost(sites[c], x, y, false);
+    };
+    TPolygon polygon;
+    polygon.Add(cell.X0, cell.Y0);
+    polygon.Add(cell.X1, cell.Y0);
+    polygon.Add(cell.X1, cell.Y1);
+    polygon.Add(cell.X0, cell.Y1);
+    for (const std::uint32_t c : others) {
+        if (c == b)
+            continue;
+        // Clipped corners are rounded, so a tie is a difference within
+        // rounding of the costs.
+        const auto keeps = [c, b](TExtended g, TExtended scale) {
+            const TExtended slack = 0x1p-50L * scale;
+            return c < b ? g < -slack : g <= slack;
+        };
+        TPolygon clipped;
+        for (std::size_t k = 0; k < polygon.Count; ++k) {
+            const auto &p = polygon.Items[k];
+            const auto &q = polygon.Items[(k + 1) % polygon.Count];
+            const TExtended gp = difference(c, p.X, p.Y), gq = difference(c, q.X, q.Y);
+            const TExtended sp = PlaneCost(sites[b], p.X, p.Y, false) + PlaneCost(sites[c], p.X, p.Y, false);
+            const TExtended sq = PlaneCost(sites[b], q.X, q.Y, false) + PlaneCost(sites[c], q.X, q.Y, false);
+            const bool keepP = keeps(gp, std::fabs(sp)), keepQ = keeps(gq, std::fabs(sq));
+            if (keepP && !clipped.Add(p.X, p.Y))
+                return true;
+            if (keepP != keepQ && gp != gq) {
+                const TExtended t = gp / (gp - gq);
+                if (!clipped.Add(p.X + t * (q.X - p.X), p.Y + t * (q.Y - p.Y)))
+                    return true;
+            }
+        }
+        polygon = clipped;
+        if (polygon.Count < 3)
+            return false;
+    }
+    TExtended area = 0;
+    for (std::size_t k = 0; k < polygon.Count; ++k) {
+        const auto &p = polygon.Items[k];
+        const auto &q = polygon.Items[(k + 1) % polygon.Count];
+        area += p.X * q.Y - q.X * p.Y;
+    }
+    return std::fabs(area) / 2 > 0x1p-40L * (cell.X1 - cell.X0) * (cell.Y1 - cell.Y0);
+}
+
+// Manhattan: whether seed `b` owns some area of the rectangle against the
+// other seeds of `others` (at most MostForAreas): below each earlier one and
+// not above any later one. Between the lines through the seeds every
+// difference is linear, so in each such cell the part where `b` is below all
+// the others is the rectangle clipped by half-planes; `b` wins an area exactly
+// when one of those parts has one. Seeds that only ever tie the lowest along a
+// line (three Manhattan borders can run together) are thereby told from those
+// that own something.
+bool OwnsSomeManhattanArea(const std::vector<TPlaneSite> &sites, std::uint32_t b, const std::vector<std::uint32_t> &others,
+                           const TPlaneRect &r)
+{
+    // A positive factor is alone at zero at its own place (twins are gone),
+    // so it owns the points around it.
+    if (sites[b].Factor > 0 && r.Contains(sites[b].X, sites[b].Y))
+        return true;
+    std::array<TExtended, MostForAreas + 2> xs{r.X0, r.X1}, ys{r.Y0, r.Y1};
+    std::size_t nx = 2, ny = 2;
+    for (const std::uint32_t i : others) {
+        if (sites[i].X > r.X0 && sites[i].X < r.X1)
+            xs[nx++] = sites[i].X;
+        if (sites[i].Y > r.Y0 && sites[i].Y < r.Y1)
+            ys[ny++] = sites[i].Y;
+    }
+    std::sort(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(nx));
+    nx = static_cast<std::size_t>(std::unique(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(nx)) - xs.begin());
+    std::sort(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(ny));
+    ny = static_cast<std::size_t>(std::unique(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(ny)) - ys.begin());
+    for (std::size_t i = 0; i + 1 < nx; ++i) {
+        for (std::size_t j = 0; j + 1 < ny; ++j) {
+            if (OwnsAreaOfCell(sites, b, others, TPlaneRect{xs[i], ys[j], xs[i + 1], ys[j + 1]}))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TCellTree::TCellTree(const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height, bool euclidean)
+    : FSites(sites), FWidth(width), FHeight(height), FEuclidean(euclidean), FSmallest(SmallestSquare),
+      FMostSquares(std::max(MostSquaresAtLeast, SquaresPerPixel * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)))
+{
+    // A negative factor beats every other seed except at isolated points, and
+    // the first zero factor beats every positive one the same way; later
+    // zeros tie it everywhere and lose.
+    std::vector<std::uint32_t> candidates;
+    const bool anyNegative = std::any_of(sites.begin(), sites.end(), [](const TPlaneSite &s) { return s.Factor < 0; });
+    for (std::uint32_t i = 0; i < sites.size(); ++i) {
+        const double f = sites[i].Factor;
+        if (anyNegative ? f < 0 : true)
+            candidates.push_back(i);
+    }
+    if (!anyNegative) {
+        const auto zero = std::find_if(candidates.begin(), candidates.end(),
+                                       [&sites](std::uint32_t i) { return sites[i].Factor == 0; });
+        if (zero != candidates.end())
+            candidates = {*zero};
+    }
+    DropTwins(candidates);
+    TExtended side = 1;
+    while (side < FWidth || side < FHeight)
+        side *= 2;
+    if (!candidates.empty())
+        BuildInParallel(TPlaneRect{0, 0, side, side}, candidates);
+}
+
+// Of seeds at one place, only the one with the smallest weighted distance
+// there can own an area: the others lose everywhere else by their factors
+// alone (or tie everywhere, if equal, and the first takes the ties).
+void TCellTree::DropTwins(std::vector<std::uint32_t> &candidates) const
+{
+    std::vector<std::uint32_t> order = candidates;
+    // The better factor first: the smaller, which is the smaller magnitude
+    // and for negative factors the larger; then list order.
+    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const TPlaneSite &p = FSites[a], &q = FSites[b];
+        if (p.X != q.X)
+            return p.X < q.X;
+        if (p.Y != q.Y)
+            return p.Y < q.Y;
+        return p.Factor < q.Factor;
+    });
+    std::vector<bool> dropped(FSites.size(), false);
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const TPlaneSite &p = FSites[order[k - 1]], &q = FSites[order[k]];
+        if (p.X == q.X && p.Y == q.Y)
+            dropped[order[k]] = true;
+    }
+    std::erase_if(candidates, [&dropped](std::uint32_t i) { return dropped[i]; });
+}
+
+// Builds the subtree of `square` into `part`. Below `splitDepth` more levels,
+// squares still to be cut are left in `pending` (when given) as nodes without
+// children, for another build to finish.
+std::int32_t TCellTree::Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates,
+                              int splitDepth, std::vector<TPending> *pending) const
+{
+    const TPlaneRect rect{square.X0, square.Y0, std::min(square.X1, FWidth), std::min(square.Y1, FHeight)};
+    if (!(rect.X0 < rect.X1 && rect.Y0 < rect.Y1))
+        return -1;
+    const auto index = static_cast<std::int32_t>(part.Nodes.size());
+    part.Nodes.push_back(TNode{rect});
+    if (FSquares.fetch_add(1, std::memory_order_relaxed) >= FMostSquares)
+        return index;
+
+    std::vector<std::uint32_t> kept;
+    Prune(rect, candidates, kept);
+    const TExtended side = square.X1 - square.X0;
+    const bool three = kept.size() == 3 && TracesThree(rect, kept);
+    if (kept.size() <= 2 || three || side <= FSmallest) {
+        TLeaf leaf{rect, kept.size() == 1 ? TKind::One : kept.size() == 2 ? TKind::Two : three ? TKind::Three : TKind::Vertex,
+                   0, 0, {}};
+        leaf.First = kept[0];
+        leaf.Second = kept.size() > 1 ? kept[1] : kept[0];
+        if (kept.size() > 2)
+            leaf.Candidates = std::move(kept);
+        part.Nodes[static_cast<std::size_t>(index)].Leaf = static_cast<std::int32_t>(part.Leaves.size());
+        part.Leaves.push_back(std::move(leaf));
+        return index;
+    }
+    const TExtended mx = (square.X0 + square.X1) / 2, my = (square.Y0 + square.Y1) / 2;
+    const TPlaneRect parts[4] = {{square.X0, square.Y0, mx, my},
+                                 {mx, square.Y0, square.X1, my},
+                                 {square.X0, my, mx, square.Y1},
+                                 {mx, my, square.X1, square.Y1}};
+    for (int k = 0; k < 4; ++k) {
+        std::int32_t child = -1;
+        if (pending != nullptr && splitDepth == 0) {
+            const TPlaneRect clipped{parts[k].X0, parts[k].Y0, std::min(parts[k].X1, FWidth), std::min(parts[k].Y1, FHeight)};
+            if (clipped.X0 < clipped.X1 && clipped.Y0 < clipped.Y1) {
+                child = static_cast<std::int32_t>(part.Nodes.size());
+                part.Nodes.push_back(TNode{clipped});
+                pending->push_back(TPending{parts[k], kept, child});
+            }
+        } else {
+            child = Build(part, parts[k], kept, splitDepth - 1, pending);
+        }
+        part.Nodes[static_cast<std::size_t>(index)].Children[k] = child;
+    }
+    return index;
+}
+
+// The top levels are cut first, and the squares below them are built on all
+// processors, each into its own part, then joined in their order: the tree is
+// the same whatever the number of threads.
+void TCellTree::BuildInParallel(const TPlaneRect &square, const std::vector<std::uint32_t> &candidates)
+{
+    constexpr int TopLevels = 3;
+    TPart top;
+    std::vector<TPending> pending;
+    Build(top, square, candidates, TopLevels - 1, &pending);
+    std::vector<TPart> below(pending.size());
+    const auto count = static_cast<std::int64_t>(pending.size());
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (std::int64_t k = 0; k < count; ++k) {
+        const TPending &p = pending[static_cast<std::size_t>(k)];
+        Build(below[static_cast<std::size_t>(k)], p.Square, p.Candidates, 0, nullptr);
+    }
+    if (FSquares.load() > FMostSquares)
+        throw EQuilteryError(QStringLiteral("The borders lie too close together to be traced as vector cells"));
+    FNodes = std::move(top.Nodes);
+    FLeaves = std::move(top.Leaves);
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        TPart &part = below[k];
+        // The subtree's root takes the place of its pending node; the rest go
+        // to the end, their numbers shifted by where they land.
+        const auto nodeShift = static_cast<std::int32_t>(FNodes.size()) - 1;
+        const auto leafShift = static_cast<std::int32_t>(FLeaves.size());
+        for (std::size_t n = 0; n < part.Nodes.size(); ++n) {
+            TNode node = part.Nodes[n];
+            for (std::int32_t &child : node.Children) {
+                if (child >= 0)
+                    child += nodeShift;
+            }
+            if (node.Leaf >= 0)
+                node.Leaf += leafShift;
+            if (n == 0)
+                FNodes[static_cast<std::size_t>(pending[k].Node)] = node;
+            else
+                FNodes.push_back(node);
+        }
+        for (TLeaf &leaf : part.Leaves)
+            FLeaves.push_back(std::move(leaf));
+    }
+}
+
+bool TCellTree::TracesThree(const TPlaneRect &rect, const std::vector<std::uint32_t> &three) const
+{
+    std::vector<TTriplePiece> pieces;
+    return TripleBorderPieces({FSites[three[0]], FSites[three[1]], FSites[three[2]]}, rect, FEuclidean, pieces);
+}
+
+void TCellTree::Prune(const TPlaneRect &rect, const std::vector<std::uint32_t> &candidates,
+                      std::vector<std::uint32_t> &kept) const
+{
+    std::vector<TExtended> lo(candidates.size()), hi(candidates.size());
+    TExtended lowestHigh = 0;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        CostBounds(FSites[candidates[k]], rect, FEuclidean, lo[k], hi[k]);
+        lowestHigh = k == 0 ? hi[k] : std::min(lowestHigh, hi[k]);
+    }
+    kept.clear();
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        if (!(lo[k] > lowestHigh + BoundSlack * (std::fabs(lo[k]) + std::fabs(lowestHigh))))
+            kept.push_back(candidates[k]);
+    }
+    if (kept.size() > 2 && kept.size() <= MostForPairs)
+        DropBeaten(rect, kept);
+}
+
+// Drops the seeds that another beats at every point of the rectangle, and,
+// for Manhattan, those that only ever tie an earlier one there. The owner of
+// the centre is tried first, then the others in the order of their value
+// there, while three or more are left: a seed that owns nothing here may still
+// be beaten only by one that is not the owner of the centre (a twin at the
+// same place with a factor a hair smaller, say).
+void TCellTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> &kept) const
+{
+    constexpr std::size_t MostChampions = 4;
+    const TExtended cx = (rect.X0 + rect.X1) / 2, cy = (rect.Y0 + rect.Y1) / 2;
+    std::vector<std::pair<TExtended, std::uint32_t>> byCost;
+    for (const std::uint32_t i : kept)
+        byCost.push_back({PlaneCost(FSites[i], cx, cy, FEuclidean), i});
+    // Equal values in list order, as `kept` is.
+    std::sort(byCost.begin(), byCost.end());
+    const TPairRect pairRect{rect.X0, rect.Y0, rect.X1, rect.Y1};
+    for (std::size_t round = 0; round < std::min(MostChampions, byCost.size()) && kept.size() > 2; ++round) {
+        const std::uint32_t champion = byCost[round].second;
+        if (std::find(kept.begin(), kept.end(), champion) == kept.end())
+            continue;
+        const TPlaneSite &c = FSites[champion];
+        const TPairSite cs{c.X, c.Y, std::fabs(static_cast<TExtended>(c.Factor))};
+        std::erase_if(kept, [&](std::uint32_t i) {
+            if (i == champion)
+                return false;
+            const TPlaneSite &b = FSites[i];
+            const TPairSite bs{b.X, b.Y, std::fabs(static_cast<TExtended>(b.Factor))};
+            // With negative factors the larger magnitude times distance wins.
+            const bool beaten = c.Factor > 0 ? ExceedsThroughout(pairRect, cs, bs, PairMargin, FEuclidean)
+                                             : ExceedsThroughout(pairRect, bs, cs, PairMargin, FEuclidean);
+            const bool tiesOnly = !FEuclidean && i > champion && std::fabs(b.Factor) == std::fabs(c.Factor)
+                                  && SameManhattanDistance(b, c, rect);
+            return beaten || tiesOnly;
+        });
+    }
+    // Still three or more: drop, for Manhattan, those that own no area
+    // anywhere near and only tie the lowest along a line (three Manhattan
+    // borders can run together). Near means within the rectangle grown by its
+    // own size all round, so that a seed whose corner of a vertex lies just
+    // beside the rectangle stays: the vertex then gets its smallest squares.
+    if (!FEuclidean && kept.size() > 2 && kept.size() <= MostForAreas) {
+        const TExtended w = rect.X1 - rect.X0, h = rect.Y1 - rect.Y0;
+        const TPlaneRect around{rect.X0 - w, rect.Y0 - h, rect.X1 + w, rect.Y1 + h};
+        const std::vector<std::uint32_t> all = kept;
+        std::erase_if(kept, [&](std::uint32_t b) { return !OwnsSomeManhattanArea(FSites, b, all, around); });
+        if (kept.empty())
+            kept = {all.front()};
+    }
+}
+
+void TCellTree::LeavesAt(TExtended x, TExtended y, std::vector<std::size_t> &found) const
+{
+    found.clear();
+    if (FNodes.empty())
+        return;
+    std::vector<std::int32_t> stack{0};
+    while (!stack.empty()) {
+        const TNode &node = FNodes[static_cast<std::size_t>(stack.back())];
+        stack.pop_back();
+        if (!node.Rect.Contains(x, y))
+            continue;
+        if (node.Leaf >= 0) {
+            found.push_back(static_cast<std::size_t>(node.Leaf));
+            continue;
+        }
+        for (const std::int32_t child : node.Children) {
+            if (child >= 0)
+                stack.push_back(child);
+        }
+    }
+}
+
+std::uint32_t TCellTree::OwnerAt(TExtended x, TExtended y) const
+{
+    std::vector<std::size_t> found;
+    LeavesAt(x, y, found);
+    const TLeaf &leaf = FLeaves[found.front()];
+    const std::vector<std::uint32_t> pair{leaf.First, leaf.Second};
+    const std::vector<std::uint32_t> &candidates = leaf.Candidates.empty() ? pair : leaf.Candidates;
+    // Asked away from every border, so costs within rounding of the lowest
+    // are a tie (Manhattan seeds can tie over an area), which the first takes.
+    TExtended lowest = PlaneCost(FSites[candidates[0]], x, y, FEuclidean);
+    for (const std::uint32_t i : candidates)
+        lowest = std::min(lowest, PlaneCost(FSites[i], x, y, FEuclidean));
+    for (const std::uint32_t i : candidates) {
+        if (PlaneCost(FSites[i], x, y, FEuclidean) <= lowest + 0x1p-50L * std::fabs(lowest))
+            return i;
+    }
+    return candidates[0];
+}

@@ -1,0 +1,145 @@
+#include "u_RenderRun.h"
+
+#include "u_RenderOptions.h"
+#include "u_SeedExplanation.h"
+#include "u_SeedListing.h"
+
+#include "base/u_ErrorText.h"
+#include "base/u_Errors.h"
+#include "io/u_BmpEncoder.h"
+#include "io/u_FileAccess.h"
+#include "io/u_PngEncoder.h"
+#include "io/u_SvgEncoder.h"
+#include "text/u_DecimalSeparator.h"
+#include "text/u_SeedParser.h"
+#include "text/u_SourceText.h"
+#include "vector/u_VectorCells.h"
+
+#include <optional>
+
+namespace {
+
+bool FromStandardInput(const TRenderOptions &options) { return options.SeedFile == u"-"; }
+
+class TRender
+{
+public:
+    TRender(const TRenderOptions &options, const TRenderStreams &streams, TFillMethod method)
+        : FOptions(options), FStreams(streams), FMethod(method),
+          FExplanation(options.SeedFile, options.Explain,
+                       [&streams](const QString &line) { streams.Err(line.toLocal8Bit() + '\n'); })
+    {}
+
+    int Run()
+    {
+        const QString text = SeedText();
+        TRandomGenerator generator(FOptions.RandomSeed.value_or(TRandomGenerator::StateFromClock()));
+        const QChar separator = FOptions.DecimalSeparator.value_or(SystemDecimalSeparator());
+        const TDrawingArea area{FOptions.Width, FOptions.Height};
+        TSeedList seeds;
+
+        if (FOptions.ListSeeds) {
+            // The seeds before a failing line are listed too.
+            try {
+                ReadSeeds(text, area, separator, generator, seeds, &FExplanation);
+            } catch (...) {
+                FStreams.Out->Write(SeedListing(seeds));
+                throw;
+            }
+            FStreams.Out->Write(SeedListing(seeds));
+            if (FExplanation.Speaks() && !seeds.empty())
+                ExplainWithoutDrawing(seeds);
+            return RenderSuccess;
+        }
+
+        ReadSeeds(text, area, separator, generator, seeds, &FExplanation);
+        if (seeds.empty())
+            throw EQuilteryError(QStringLiteral("No seed line could be read from %1")
+                                     .arg(FromStandardInput(FOptions) ? QStringLiteral("standard input")
+                                                                      : FOptions.SeedFile));
+        DrawAndWrite(seeds);
+        return RenderSuccess;
+    }
+
+private:
+    QString SeedText() const
+    {
+        const QByteArray bytes = FromStandardInput(FOptions) ? FStreams.ReadInput() : ReadWholeFile(FOptions.SeedFile);
+        std::optional<TTextEncoding> encoding;
+        return DecodeSourceText(bytes, encoding);
+    }
+
+    // Listing succeeds whether or not the picture could be drawn.
+    void ExplainWithoutDrawing(const TSeedList &seeds)
+    {
+        std::optional<TWinnerRaster> winners;
+        try {
+            winners = FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
+        } catch (...) {
+            FExplanation.SayUnowned(CurrentErrorMessage());
+        }
+        FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, winners ? &*winners : nullptr);
+    }
+
+    // Writes the output file, or standard output for "-".
+    void WriteOutput(const std::function<void(TByteSink &)> &produce) const
+    {
+        if (FOptions.Output == u"-")
+            produce(*FStreams.Out);
+        else
+            WriteFileReplacing(FOptions.Output, produce);
+    }
+
+    void DrawAndWrite(const TSeedList &seeds)
+    {
+        const TPictureFormat format = OutputFormat(FOptions);
+        if (format == TPictureFormat::Svg) {
+            const TWinnerRaster winners = FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
+            FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, &winners);
+            const TVectorDiagram cells = TraceCells(seeds, winners, FOptions.Euclidean);
+            WriteOutput([&](TByteSink &sink) { EncodeSvg(cells, seeds, FExplanation.Lines(), FOptions.Dots, sink); });
+            return;
+        }
+        QImage image;
+        if (FExplanation.Speaks()) {
+            // The explanation needs the owners; the picture is painted from them.
+            const TWinnerRaster winners = FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
+            FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, &winners);
+            PaintWinners(image, winners, seeds, FOptions.Dots);
+        } else {
+            Draw(image, FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FOptions.Dots, FMethod);
+        }
+        if (format == TPictureFormat::Png)
+            WriteOutput([&image](TByteSink &sink) { sink.Write(EncodePng(image)); });
+        else
+            WriteOutput([&image](TByteSink &sink) { EncodeBmp(image, sink); });
+    }
+
+    const TRenderOptions &FOptions;
+    const TRenderStreams &FStreams;
+    TFillMethod FMethod;
+    TSeedExplanation FExplanation;
+};
+
+} // namespace
+
+int RunRender(const QStringList &arguments, const TRenderStreams &streams, TFillMethod method)
+{
+    TRenderOptions options;
+    try {
+        options = ParseRenderOptions(arguments);
+    } catch (const ERenderUsage &usage) {
+        streams.Err("quiltery-render: " + QByteArray(usage.what()) + '\n' + RenderUsage().toLocal8Bit() + '\n');
+        return RenderBadUsage;
+    }
+    try {
+        if (options.Help || options.Version) {
+            streams.Out->Write((options.Help ? RenderHelp() : RenderVersion()).toLocal8Bit() + '\n');
+            return RenderSuccess;
+        }
+        return TRender(options, streams, method).Run();
+    } catch (...) {
+        streams.Err(ErrorDisplayText(CurrentErrorMessage()).toLocal8Bit() + '\n');
+        return RenderFailure;
+    }
+}

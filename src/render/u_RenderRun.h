@@ -1,0 +1,33 @@
+#pragma once
+
+#include "io/u_ByteSink.h"
+#include "raster/u_Raster.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <functional>
+
+// Where one run of quiltery-render reads and writes: the process's standard
+// streams in the program, memory in tests.
+struct TRenderStreams
+{
+    // All of standard input; throws EQuilteryError when it cannot be read.
+    std::function<QByteArray()> ReadInput;
+    // Standard output: listings, --help, and the picture for "-o -".
+    TByteSink *Out = nullptr;
+    // Takes one message for standard error, its line break included.
+    std::function<void(const QByteArray &)> Err;
+};
+
+// The exit statuses --help documents.
+enum TRenderStatus { RenderSuccess = 0, RenderFailure = 1, RenderBadUsage = 2 };
+
+// One whole run of quiltery-render on the arguments after the program's name:
+// reads the options (bad usage: the message and the usage line, status 2),
+// the seed text, and draws and writes the picture, lists the seeds, or prints
+// the help or the version. A failure is reported as the error display words
+// it, with status 1, and no file is written. `method` chooses the fill: the
+// reference fill only for timing the program against it.
+int RunRender(const QStringList &arguments, const TRenderStreams &streams,
+              TFillMethod method = TFillMethod::Fastest);
