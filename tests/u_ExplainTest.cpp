@@ -1,6 +1,8 @@
 // What --explain says, line by line, about the text that makes it say so:
 // each kind of message against its cause, with its line and column.
 
+#include "u_RenderRun.h"
+
 #include "u_CaseNames.h"
 #include "u_ChildProcess.h"
 #include "u_TestFiles.h"
@@ -105,6 +107,22 @@ TEST_P(ExplainTest, SaysWhyAndOnlyWithExplain)
     EXPECT_EQ(plain.Status, explained.Status);
     EXPECT_EQ(plain.Out, explained.Out);
     EXPECT_EQ(plain.Err, c.Status == 0 ? QByteArray() : QByteArray("Invalid floating point operation.\n"));
+}
+
+// The same explanations from the render library in-process, where a case
+// fails in a debugger rather than in a child.
+TEST_P(ExplainTest, SaysTheSameInProcess)
+{
+    const TExplainCase &c = GetParam();
+    QByteArray err;
+    TMemorySink out;
+    const QByteArray input = c.Input;
+    const TRenderStreams streams{[&input] { return input; }, &out, [&err](const QByteArray &message) { err += message; }};
+    const int status = RunRender({QStringLiteral("--size"), QStringLiteral("100x100"), QStringLiteral("--list-seeds"),
+                                  QStringLiteral("--random-seed"), QStringLiteral("1"), QStringLiteral("--explain")},
+                                 streams);
+    EXPECT_EQ(err, c.Err);
+    EXPECT_EQ(status, c.Status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ExplainTest, testing::ValuesIn(Cases),

@@ -1,4 +1,5 @@
 #include "io/u_BmpEncoder.h"
+#include "u_RenderOptions.h"
 #include "raster/u_Raster.h"
 #include "text/u_SeedParser.h"
 #include "io/u_SvgEncoder.h"
@@ -268,9 +269,11 @@ TEST(RenderCliTest, HelpDescribesEveryOptionAndVersionNamesTheRelease)
     EXPECT_EQ(help.Status, 0);
     EXPECT_TRUE(help.Err.isEmpty());
     EXPECT_TRUE(help.Out.startsWith("usage: quiltery-render [--size WxH]"));
-    for (const char *item : {"\n  --size WxH", "\n  --metric", "\n  --dots", "\n  --random-seed N", "\n  --decimal-separator C",
-                             "\n  --list-seeds", "\n  --explain", "\n  --format", "\n  -o FILE", "\n  --help", "\n  --version",
-                             "Exit status:", "Example:"})
+    for (const TRenderOption &option : RenderOptionTable()) {
+        const QString spelled = option.Name.toString() + (option.Value.isEmpty() ? QString() : u' ' + option.Value.toString());
+        EXPECT_TRUE(help.Out.contains("\n  " + spelled.toUtf8())) << spelled.toStdString();
+    }
+    for (const char *item : {"Exit status:", "Example:"})
         EXPECT_TRUE(help.Out.contains(item)) << item;
 
     const TChildResult version = Render(Args({"--version"}));
