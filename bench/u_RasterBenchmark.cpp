@@ -44,7 +44,10 @@ TSeedList Placed(std::size_t count, Position position)
     return seeds;
 }
 
-TPoint Rounded(double x, double y) { return TPoint{static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y))}; }
+TPoint Rounded(double x, double y)
+{
+    return TPoint{static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y))};
+}
 
 const std::vector<TBenchCase> &Cases()
 {
@@ -59,24 +62,36 @@ const std::vector<TBenchCase> &Cases()
         {"640x480, 1000 packed in 6x7, factors 1 +- 1e-9", 640, 480,
          RandomSeeds({1000, 317, 237, 322, 243, 1.0 - 1e-9, 1.0 + 1e-9, 7})},
         {"1920x1080, 1000 seeds on one line", 1920, 1080,
-         Placed(1000, [](std::size_t i) { return Rounded(60 + 1.8 * static_cast<double>(i), 100 + 0.85 * static_cast<double>(i)); }),
+         Placed(1000,
+                [](std::size_t i) {
+                    return Rounded(60 + 1.8 * static_cast<double>(i), 100 + 0.85 * static_cast<double>(i));
+                }),
          true, 54},
-        {"1920x1080, 1000 seeds on a ring", 1920, 1080, Placed(1000, [](std::size_t i) {
-             const double angle = 2 * M_PI * static_cast<double>(i) / 1000;
-             return Rounded(960 + 500 * std::cos(angle), 540 + 500 * std::sin(angle));
-         }), true, 54},
-        {"1920x1080, 1000 seeds on a 40x25 grid", 1920, 1080, Placed(1000, [](std::size_t i) {
-             return TPoint{static_cast<std::int32_t>(24 + 48 * (i % 40)), static_cast<std::int32_t>(21 + 43 * (i / 40))};
-         }), true, 54},
-        {"1920x1080, 1000 seeds at 100 positions", 1920, 1080, [] {
+        {"1920x1080, 1000 seeds on a ring", 1920, 1080,
+         Placed(1000,
+                [](std::size_t i) {
+                    const double angle = 2 * M_PI * static_cast<double>(i) / 1000;
+                    return Rounded(960 + 500 * std::cos(angle), 540 + 500 * std::sin(angle));
+                }),
+         true, 54},
+        {"1920x1080, 1000 seeds on a 40x25 grid", 1920, 1080,
+         Placed(1000,
+                [](std::size_t i) {
+                    return TPoint{static_cast<std::int32_t>(24 + 48 * (i % 40)),
+                                  static_cast<std::int32_t>(21 + 43 * (i / 40))};
+                }),
+         true, 54},
+        {"1920x1080, 1000 seeds at 100 positions", 1920, 1080,
+         [] {
              const TSeedList positions = Scattered(100, 1920, 1080, 8);
              TSeedList seeds = Scattered(1000, 1920, 1080, 9);
              for (std::size_t i = 0; i < seeds.size(); ++i)
                  seeds[i] = TSeed(positions[i % 100].Coo(), seeds[i].Color(), seeds[i].Factor());
              return seeds;
-         }(), true, 54},
-        {"1920x1080, 1000 seeds, negative factors", 1920, 1080,
-         RandomSeeds({1000, 0, 0, 1920, 1080, -1.25, -0.8, 10}), true, 54},
+         }(),
+         true, 54},
+        {"1920x1080, 1000 seeds, negative factors", 1920, 1080, RandomSeeds({1000, 0, 0, 1920, 1080, -1.25, -0.8, 10}),
+         true, 54},
     };
     return cases;
 }
@@ -126,7 +141,8 @@ public:
             if (reference == FSeconds.end() || fast == FSeconds.end())
                 continue;
             std::printf("| %s | %.3f s%s | %.2f ms | %.0fx |\n", c.Name.c_str(), reference->second,
-                        c.ReferenceRows > 0 ? " (estimated)" : "", fast->second * 1e3, reference->second / fast->second);
+                        c.ReferenceRows > 0 ? " (estimated)" : "", fast->second * 1e3,
+                        reference->second / fast->second);
         }
     }
 

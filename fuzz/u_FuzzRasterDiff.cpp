@@ -24,8 +24,8 @@ std::int32_t Coordinate(TFuzzInput &input)
 
 double Factor(TFuzzInput &input)
 {
-    static const double interesting[] = {0.0,    -0.0,   1.0,     -1.0, 2.0,   0.5,     1e-300, 5e-324,
-                                         1e300,  1e307, 1e308,   -1e308, 1e-10, 0x1p-400, 0x1p400, 4097.0};
+    static const double interesting[] = {0.0,   -0.0,  1.0,   -1.0,   2.0,   0.5,      1e-300,  5e-324,
+                                         1e300, 1e307, 1e308, -1e308, 1e-10, 0x1p-400, 0x1p400, 4097.0};
     const auto mode = input.Take<std::uint8_t>();
     const auto raw = input.Take<double>();
     if (mode % 3 == 0)

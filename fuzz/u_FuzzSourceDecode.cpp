@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                        QByteArray("\xFE\xFF")};
     if (size == 0)
         return 0;
-    const QByteArray bytes = marks[data[0] % 4] + QByteArray(reinterpret_cast<const char *>(data + 1),
-                                                               static_cast<qsizetype>(size - 1));
+    const QByteArray bytes =
+        marks[data[0] % 4] + QByteArray(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
     std::optional<TTextEncoding> encoding;
     QString text;
     try {

@@ -61,7 +61,9 @@ const TExplainCase Cases[] = {
     {"controls are shown, not sent", "5,\x1b[2J\r\n",
      "-:1:3: no seed: the y position \"\\x1B[2J\" is not a number: no digits before \"\\x1B\" at character 1\n"},
     // After a byte-order mark: the emoji is two UTF-16 code units (four bytes).
-    {"columns count UTF-16 code units", "\xEF\xBB\xBF" "50,50,\"\xF0\x9F\x98\x80\",x\r\n",
+    {"columns count UTF-16 code units",
+     "\xEF\xBB\xBF"
+     "50,50,\"\xF0\x9F\x98\x80\",x\r\n",
      "-:1:7: the colour \"\xF0\x9F\x98\x80\" became #000000: it is shorter than 7 characters\n"
      "-:1:12: the factor \"x\" is not a number: no digits before \"x\" at character 1; 1 used\n"},
     {"a factor that is not a number", "50,50,#000000,abc\r\n",
@@ -117,7 +119,8 @@ TEST_P(ExplainTest, SaysTheSameInProcess)
     QByteArray err;
     TMemorySink out;
     const QByteArray input = c.Input;
-    const TRenderStreams streams{[&input] { return input; }, &out, [&err](const QByteArray &message) { err += message; }};
+    const TRenderStreams streams{[&input] { return input; }, &out,
+                                 [&err](const QByteArray &message) { err += message; }};
     const int status = RunRender({QStringLiteral("--size"), QStringLiteral("100x100"), QStringLiteral("--list-seeds"),
                                   QStringLiteral("--random-seed"), QStringLiteral("1"), QStringLiteral("--explain")},
                                  streams);
@@ -136,9 +139,10 @@ TEST(ExplainTest, NamesTheFileAndExplainsWhileDrawing)
                                 "seeds win every one, by their weights or by coming first in a tie\n"
                                 "seeds.txt:3:1: no seed: the line has 1 field; a seed takes 2 to 4\n";
     for (const char *output : {"out.bmp", "out.png", "out.svg"}) {
-        const TChildResult run = Render({QStringLiteral("--size"), QStringLiteral("100x100"), QStringLiteral("--explain"),
-                                         QStringLiteral("-o"), QString::fromLatin1(output), QStringLiteral("seeds.txt")},
-                                        {});
+        const TChildResult run =
+            Render({QStringLiteral("--size"), QStringLiteral("100x100"), QStringLiteral("--explain"),
+                    QStringLiteral("-o"), QString::fromLatin1(output), QStringLiteral("seeds.txt")},
+                   {});
         EXPECT_EQ(run.Status, 0) << output;
         // Messages in the order they are found: the parser's, then the picture's.
         const QList<QByteArray> lines = run.Err.split('\n');

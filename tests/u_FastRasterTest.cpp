@@ -59,8 +59,9 @@ std::vector<TCase> Cases()
     std::vector<TCase> cases;
     for (const auto &[w, h] : {std::pair{37, 23}, {257, 129}, {64, 64}, {1, 1}, {3, 300}}) {
         for (const std::size_t n : {1u, 2u, 7u, 40u, 250u}) {
-            cases.push_back({"random " + std::to_string(n) + " on " + std::to_string(w) + "x" + std::to_string(h), w, h,
-                             SpreadSeeds(static_cast<std::uint32_t>(n * 7919 + static_cast<std::size_t>(w)), n, w, h, 0.5)});
+            cases.push_back(
+                {"random " + std::to_string(n) + " on " + std::to_string(w) + "x" + std::to_string(h), w, h,
+                 SpreadSeeds(static_cast<std::uint32_t>(n * 7919 + static_cast<std::size_t>(w)), n, w, h, 0.5)});
         }
     }
     cases.push_back({"equal factors", 200, 150, SpreadSeeds(5, 120, 200, 150, 0.0)});
@@ -70,15 +71,16 @@ std::vector<TCase> Cases()
     cases.push_back({"clustered factors a few ulps apart", 90, 70, PackedSeeds(250, 250, 30, 20, 5, 4e-16)});
     cases.push_back({"clustered beyond 4096", 40, 30, PackedSeeds(300, 300, 5000, 10, 16, 1e-9)});
     cases.push_back({"clustered beyond 2^24", 40, 30, PackedSeeds(200, 200, 10, 16777300, 8, 1e-12)});
-    cases.push_back({"float-rounded squares decide", 8, 8, [] {
-                         // From pixel (0, 0): A at dx -5000, dy -100 and B at dx -5001, dy 0
-                         // have the same rounded sum 25010000, though B's true one is 1 more;
-                         // B's slightly smaller factor makes it the winner there.
-                         TSeedList seeds{TSeed(TPoint{5000, 100}, 0x0000FF, 1.0), TSeed(TPoint{5001, 0}, 0x00FF00, 1.0 - 1e-12)};
-                         for (int k = 1; k <= 10; ++k)
-                             seeds.emplace_back(TPoint{5000, 100}, ColorOf(static_cast<std::size_t>(k)), 1.0 + k * 1e-10);
-                         return seeds;
-                     }()});
+    cases.push_back(
+        {"float-rounded squares decide", 8, 8, [] {
+             // From pixel (0, 0): A at dx -5000, dy -100 and B at dx -5001, dy 0
+             // have the same rounded sum 25010000, though B's true one is 1 more;
+             // B's slightly smaller factor makes it the winner there.
+             TSeedList seeds{TSeed(TPoint{5000, 100}, 0x0000FF, 1.0), TSeed(TPoint{5001, 0}, 0x00FF00, 1.0 - 1e-12)};
+             for (int k = 1; k <= 10; ++k)
+                 seeds.emplace_back(TPoint{5000, 100}, ColorOf(static_cast<std::size_t>(k)), 1.0 + k * 1e-10);
+             return seeds;
+         }()});
     cases.push_back({"a far band beyond 4096", 20, 300, [] {
                          // A dense band far to the right: many seeds survive in every tile.
                          TSeedList seeds;
@@ -93,24 +95,32 @@ std::vector<TCase> Cases()
                      Listed({{20, 20, 1.0}, {20, 20, 1.0}, {60, 40, 2.0}, {60, 40, 2.0}, {20, 20, 0.999999}})});
     cases.push_back({"ties on bisectors", 81, 61,
                      Listed({{20, 30, 1.0}, {60, 30, 1.0}, {40, 10, 1.0}, {40, 50, 1.0}, {0, 0, 1.0}, {80, 60, 1.0}})});
-    cases.push_back({"lattice ties", 60, 60, Listed({{30, 30, 1.0}, {33, 34, 1.0}, {35, 30, 1.0}, {30, 25, 1.0}, {27, 26, 1.0}})});
+    cases.push_back(
+        {"lattice ties", 60, 60, Listed({{30, 30, 1.0}, {33, 34, 1.0}, {35, 30, 1.0}, {30, 25, 1.0}, {27, 26, 1.0}})});
     cases.push_back({"zero and negative zero factors", 70, 50,
                      Listed({{10, 10, 1.0}, {30, 20, 0.0}, {50, 30, -0.0}, {60, 40, 0.0}})});
-    cases.push_back({"negative factors", 70, 50, Listed({{10, 10, 1.0}, {30, 20, -1.0}, {50, 30, -1.5}, {60, 40, 2.0}})});
-    cases.push_back({"tiny and subnormal factors", 70, 50,
-                     Listed({{10, 10, 1e-300}, {30, 20, 5e-324}, {50, 30, 1e-310}, {60, 40, 2e-300}, {5, 45, 0x1p-1022}})});
+    cases.push_back(
+        {"negative factors", 70, 50, Listed({{10, 10, 1.0}, {30, 20, -1.0}, {50, 30, -1.5}, {60, 40, 2.0}})});
+    cases.push_back(
+        {"tiny and subnormal factors", 70, 50,
+         Listed({{10, 10, 1e-300}, {30, 20, 5e-324}, {50, 30, 1e-310}, {60, 40, 2e-300}, {5, 45, 0x1p-1022}})});
     cases.push_back({"huge finite factors", 70, 50, Listed({{10, 10, 1e300}, {30, 20, 3e300}, {50, 30, 1.1e300}})});
     cases.push_back({"overflow", 40, 30, Listed({{5, 5, 1.0}, {0, 0, 1e307}, {30, 20, 1e308}})});
     cases.push_back({"overflow late", 300, 3, Listed({{0, 0, 1.0}, {0, 0, 1e306}})});
-    cases.push_back({"far seeds beyond 4096", 60, 40,
-                     Listed({{5000, 20, 1.0}, {-4500, 10, 1.0}, {30, 9000, 1.0}, {20, 20, 0.0001}, {4200, 4100, 0.02}})});
+    cases.push_back(
+        {"far seeds beyond 4096", 60, 40,
+         Listed({{5000, 20, 1.0}, {-4500, 10, 1.0}, {30, 9000, 1.0}, {20, 20, 0.0001}, {4200, 4100, 0.02}})});
     cases.push_back({"far seeds beyond 2^24", 60, 40,
                      Listed({{20000000, 3, 1.0}, {-16777300, 30, 1.0}, {7, 16777219, 1.0}, {25, -30000000, 1e-6}})});
     cases.push_back({"seeds at the 32-bit limits", 50, 40,
-                     Listed({{Max32, 0, 1.0}, {Min32, 10, 1.0}, {0, Max32, 1.0}, {10, Min32, 1.0}, {Min32 + 20, 20, 1.0},
-                             {Max32 - 3, Min32 + 2, 1.0}, {25, 20, 1e-9}})});
-    cases.push_back({"wrapping seeds among near ones", 90, 60,
-                     [] {
+                     Listed({{Max32, 0, 1.0},
+                             {Min32, 10, 1.0},
+                             {0, Max32, 1.0},
+                             {10, Min32, 1.0},
+                             {Min32 + 20, 20, 1.0},
+                             {Max32 - 3, Min32 + 2, 1.0},
+                             {25, 20, 1e-9}})});
+    cases.push_back({"wrapping seeds among near ones", 90, 60, [] {
                          TSeedList seeds = SpreadSeeds(77, 60, 90, 60, 0.3);
                          seeds.insert(seeds.begin() + 10, TSeed(TPoint{Min32 + 40, Min32 + 30}, 0x123456, 1e-9));
                          seeds.emplace_back(TPoint{Min32, 5}, 0x654321, 1e-9);
@@ -119,19 +129,21 @@ std::vector<TCase> Cases()
 
     // Packed seeds, where one seed beats another pair by pair over whole
     // tiles: ties, shared positions, factors a last bit apart.
-    cases.push_back({"packed ties on a lattice", 150, 110, [] {
-                         TSeedList seeds;
-                         for (int i = 0; i < 36; ++i)
-                             seeds.emplace_back(TPoint{70 + i % 6, 50 + i / 6}, ColorOf(static_cast<std::size_t>(i)), 1.0);
-                         return seeds;
-                     }()});
+    cases.push_back(
+        {"packed ties on a lattice", 150, 110, [] {
+             TSeedList seeds;
+             for (int i = 0; i < 36; ++i)
+                 seeds.emplace_back(TPoint{70 + i % 6, 50 + i / 6}, ColorOf(static_cast<std::size_t>(i)), 1.0);
+             return seeds;
+         }()});
     cases.push_back({"packed shared positions, factors a last bit apart", 140, 100, [] {
                          TSeedList seeds;
                          for (int i = 0; i < 120; ++i) {
                              double f = 1.0;
                              for (int k = 0; k < (i * 7) % 5; ++k)
                                  f = std::nextafter(f, i % 2 == 0 ? 2.0 : 0.0);
-                             seeds.emplace_back(TPoint{60 + (i * 5) % 4, 40 + (i * 3) % 3}, ColorOf(static_cast<std::size_t>(i)), f);
+                             seeds.emplace_back(TPoint{60 + (i * 5) % 4, 40 + (i * 3) % 3},
+                                                ColorOf(static_cast<std::size_t>(i)), f);
                          }
                          return seeds;
                      }()});
@@ -142,7 +154,12 @@ std::vector<TCase> Cases()
                      }()});
     cases.push_back({"a border along a row", 90, 31,
                      Listed({{40, 5, 1.0}, {40, 25, 1.0}, {10, 15, 3.0}, {80, 15, std::nextafter(3.0, 4.0)}})});
-    cases.push_back({"packed negative factors", 120, 90, PackedSeeds(91, 150, 55, 40, 5, 1e-9), });
+    cases.push_back({
+        "packed negative factors",
+        120,
+        90,
+        PackedSeeds(91, 150, 55, 40, 5, 1e-9),
+    });
     for (TSeed &seed : cases.back().Seeds)
         seed = TSeed(seed.Coo(), seed.Color(), -seed.Factor());
     cases.push_back({"packed with factors far apart", 130, 100, PackedSeeds(92, 200, 60, 45, 8, 0.5)});
@@ -175,7 +192,8 @@ TEST_P(FastRasterTest, MatchesTheReferenceLoopBitForBit)
     EXPECT_TRUE(winners.Winners == FindWinners(c.Width, c.Height, c.Seeds, euclidean, TFillMethod::Reference).Winners);
     QImage painted;
     PaintWinners(painted, winners, c.Seeds, dots);
-    EXPECT_EQ(painted.isNull() ? QByteArray() : QByteArray(reinterpret_cast<const char *>(painted.constBits()), painted.sizeInBytes()),
+    EXPECT_EQ(painted.isNull() ? QByteArray()
+                               : QByteArray(reinterpret_cast<const char *>(painted.constBits()), painted.sizeInBytes()),
               reference.Pixels);
 }
 

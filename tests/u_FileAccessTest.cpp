@@ -1,5 +1,5 @@
-#include "base/u_Errors.h"
 #include "io/u_FileAccess.h"
+#include "base/u_Errors.h"
 #include "io/u_SourceFile.h"
 #include "text/u_SourceText.h"
 
@@ -33,7 +33,9 @@ std::string WriteInChild(const QByteArray &bytes, bool asNobody, long long fileS
 
 std::string CannotCreate(const TWorkingFolder &folder, int error)
 {
-    return (QStringLiteral("Cannot create file \"") + folder.File(Name) + QStringLiteral("\". ") + SystemErrorText(error)).toStdString();
+    return (QStringLiteral("Cannot create file \"") + folder.File(Name) + QStringLiteral("\". ")
+            + SystemErrorText(error))
+        .toStdString();
 }
 
 TEST(SystemErrorTextTest, DropsTrailingControlsBlanksAndFullStops)
@@ -49,7 +51,8 @@ TEST(WriteFileReplacingTest, ReplacesTheContentAndKeepsThePermissions)
     ::chmod(QFile::encodeName(folder.File(Name)).constData(), 0604);
     WriteFileReplacing(Name, QByteArray("new"));
     EXPECT_EQ(ReadBytes(folder.File(Name)), QByteArray("new"));
-    struct stat info{};
+    struct stat info
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(folder.File(Name)).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
     EXPECT_EQ(folder.Entries(), QStringList{Name}) << "no temporary file is left";
@@ -131,7 +134,9 @@ TEST(ReadWholeFileTest, FailuresCarryTheFullPathAndTheSystemsReason)
     asNobody.AsNobody = true;
     const auto openError = [&](const QString &name) { return OutcomeInChild([&] { ReadWholeFile(name); }, asNobody); };
     const auto expected = [&](const QString &name, int error) {
-        return (QStringLiteral("Cannot open file \"") + folder.File(name) + QStringLiteral("\". ") + SystemErrorText(error)).toStdString();
+        return (QStringLiteral("Cannot open file \"") + folder.File(name) + QStringLiteral("\". ")
+                + SystemErrorText(error))
+            .toStdString();
     };
 
     EXPECT_EQ(openError(QStringLiteral("source.txt")), expected(QStringLiteral("source.txt"), ENOENT));

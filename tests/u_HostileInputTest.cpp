@@ -34,10 +34,10 @@ TEST(HostileInputTest, LinesOfTenMegabytes)
     const qsizetype size = 10 * 1024 * 1024;
     TRandomGenerator generator(1);
     TSeedList seeds;
-    const QStringList lines = {QString(size, QChar(u'7')) + S(",50"),      // x overflows the extended range
-                               S("1,") + QString(size, QChar(u'0')),       // y is 0 after ten million zeros
-                               S(",").repeated(size / 2),                   // five million fields
-                               QString(size, QChar(u'"')),                  // quotes all the way
+    const QStringList lines = {QString(size, QChar(u'7')) + S(",50"), // x overflows the extended range
+                               S("1,") + QString(size, QChar(u'0')),  // y is 0 after ten million zeros
+                               S(",").repeated(size / 2),             // five million fields
+                               QString(size, QChar(u'"')),            // quotes all the way
                                S("50,50,#FF0000,") + QString(size, QChar(u' ')) + S("2")};
     ReadSeeds(lines.join(S("\r\n")), TDrawingArea{510, 622}, QChar(u'.'), generator, seeds);
     ASSERT_EQ(seeds.size(), 2u);

@@ -1,5 +1,5 @@
-#include "base/u_Errors.h"
 #include "raster/u_Raster.h"
+#include "base/u_Errors.h"
 
 #include "u_TestFiles.h"
 

@@ -1,8 +1,8 @@
 #include "io/u_BmpEncoder.h"
-#include "u_RenderOptions.h"
+#include "io/u_SvgEncoder.h"
 #include "raster/u_Raster.h"
 #include "text/u_SeedParser.h"
-#include "io/u_SvgEncoder.h"
+#include "u_RenderOptions.h"
 #include "vector/u_VectorCells.h"
 
 #include "u_CaseNames.h"
@@ -65,27 +65,58 @@ const TRunCase RunCases[] = {
     {"no seed in a file", Args({"empty.txt"}), {}, 1, "", "No seed line could be read from empty.txt.\n"},
     {"overflow", {}, "0,0,#FF0000,1e308", 1, "", "Floating point overflow.\n"},
     {"a position beyond any pixel", {}, "1e20,0", 1, "", "Invalid floating point operation.\n"},
-    {"invalid UTF-8", {}, "\xEF\xBB\xBF\xFF", 1, "",
+    {"invalid UTF-8",
+     {},
+     "\xEF\xBB\xBF\xFF",
+     1,
+     "",
      "No mapping for the Unicode character exists in the target multi-byte code page.\n"},
-    {"a missing seed file", Args({"missing.txt"}), {}, 1, "",
+    {"a missing seed file",
+     Args({"missing.txt"}),
+     {},
+     1,
+     "",
      "Cannot open file \"{folder}/missing.txt\". No such file or directory.\n"},
     {"a folder as seed file", Args({"."}), {}, 1, "", "Cannot open file \"{folder}/.\". Is a directory.\n"},
-    {"an unreadable seed file", Args({"secret.txt"}), {}, 1, "",
-     "Cannot open file \"{folder}/secret.txt\". Permission denied.\n", true},
-    {"a folder as output", Args({"-o", "picture.bmp", "seeds.txt"}), {}, 1, "",
+    {"an unreadable seed file",
+     Args({"secret.txt"}),
+     {},
+     1,
+     "",
+     "Cannot open file \"{folder}/secret.txt\". Permission denied.\n",
+     true},
+    {"a folder as output",
+     Args({"-o", "picture.bmp", "seeds.txt"}),
+     {},
+     1,
+     "",
      "Cannot create file \"{folder}/picture.bmp\". Is a directory.\n"},
-    {"an output folder nobody may write", Args({"-o", "closed/voronoi.bmp", "seeds.txt"}), {}, 1, "",
-     "Cannot create file \"{folder}/closed/voronoi.bmp\". Permission denied.\n", true},
-    {"a missing output folder", Args({"-o", "nowhere/voronoi.bmp", "seeds.txt"}), {}, 1, "",
+    {"an output folder nobody may write",
+     Args({"-o", "closed/voronoi.bmp", "seeds.txt"}),
+     {},
+     1,
+     "",
+     "Cannot create file \"{folder}/closed/voronoi.bmp\". Permission denied.\n",
+     true},
+    {"a missing output folder",
+     Args({"-o", "nowhere/voronoi.bmp", "seeds.txt"}),
+     {},
+     1,
+     "",
      "Cannot create file \"{folder}/nowhere/voronoi.bmp\". No such file or directory.\n"},
-    {"overflow in a vector picture", Args({"-o", "voronoi.svg"}), "0,0,#FF0000,1e308", 1, "", "Floating point overflow.\n"},
+    {"overflow in a vector picture", Args({"-o", "voronoi.svg"}), "0,0,#FF0000,1e308", 1, "",
+     "Floating point overflow.\n"},
     {"a position beyond any pixel in a vector picture", Args({"--format", "svg", "-o", "-"}), "1e20,0", 1, "",
      "Invalid floating point operation.\n"},
     // Two seeds far out whose Apollonius circles with the near one nearly coincide.
     {"borders too close together to trace", Args({"--size", "100x100", "-o", "voronoi.svg"}),
      "-2100000000,50,#FF0000,0.00000003\n50,50,#00FF00\n-2100000000,60,#0000FF,0.00000003\n", 1, "",
      "The borders lie too close together to be traced as vector cells.\n"},
-    {"no seed for a vector picture", Args({"-o", "cells.svg", "empty.txt"}), {}, 1, "",
+    {"no seed for a vector picture",
+     Args({"-o", "cells.svg", "empty.txt"}),
+     {},
+     1,
+     "",
      "No seed line could be read from empty.txt.\n"},
     {"the comma as separator", Args({"--list-seeds", "--decimal-separator", ","}), "\"1,5\",20,#000000\n", 0,
      "8 124 #000000 1\n", ""},
@@ -131,11 +162,13 @@ INSTANTIATE_TEST_SUITE_P(Runs, RenderRunTest, testing::ValuesIn(RunCases),
 
 TEST(RenderCliTest, RandomColoursFollowTheGivenGeneratorState)
 {
-    const TChildResult run = Render(Args({"--list-seeds", "--random-seed", "4294967295", "--size", "100x200"}),
-                                    "50,50\r\n25,75\r\n");
+    const TChildResult run =
+        Render(Args({"--list-seeds", "--random-seed", "4294967295", "--size", "100x200"}), "50,50\r\n25,75\r\n");
     TRandomGenerator generator(4294967295u);
     const auto hex = [](TColor c) {
-        return QByteArray::number(RedByte(c) << 16 | GreenByte(c) << 8 | BlueByte(c), 16).rightJustified(6, '0').toUpper();
+        return QByteArray::number(RedByte(c) << 16 | GreenByte(c) << 8 | BlueByte(c), 16)
+            .rightJustified(6, '0')
+            .toUpper();
     };
     const QByteArray first = hex(generator.NextColor());
     const QByteArray second = hex(generator.NextColor());
@@ -159,10 +192,12 @@ TEST(RenderCliTest, DrawsTheSamePictureAsTheCore)
     EXPECT_EQ(file.Status, 0) << file.Err.toStdString();
     EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), expected);
 
-    const TChildResult toStdout = Render(Args({"--size=41x33", "--metric=manhattan", "--dots", "-o", "-", "seeds.txt"}));
+    const TChildResult toStdout =
+        Render(Args({"--size=41x33", "--metric=manhattan", "--dots", "-o", "-", "seeds.txt"}));
     EXPECT_EQ(toStdout.Out, expected);
 
-    const TChildResult png = Render(Args({"--size", "41x33", "--metric", "manhattan", "--dots", "-o", "Out.PNG", "seeds.txt"}));
+    const TChildResult png =
+        Render(Args({"--size", "41x33", "--metric", "manhattan", "--dots", "-o", "Out.PNG", "seeds.txt"}));
     EXPECT_EQ(png.Status, 0);
     QImage decoded;
     ASSERT_TRUE(decoded.load(folder.File(QStringLiteral("Out.PNG")), "PNG"));
@@ -223,10 +258,11 @@ TEST(RenderCliTest, AnImageThatCannotBeAllocatedIsAnError)
     // 16384 x 16384 is within the limits, but not within 400 MB of address space.
     TChildOptions options;
     options.Input = "50,50,#FF0000";
-    const TChildResult run = RunProgram(
-        QStringLiteral("bash"),
-        {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000; exec \"$0\" --size 16384x16384"), QStringLiteral(QUILTERY_RENDER_PATH)},
-        options);
+    const TChildResult run =
+        RunProgram(QStringLiteral("bash"),
+                   {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000; exec \"$0\" --size 16384x16384"),
+                    QStringLiteral(QUILTERY_RENDER_PATH)},
+                   options);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, QByteArray("Out of memory.\n"));
     EXPECT_TRUE(folder.Entries().isEmpty());
@@ -251,11 +287,11 @@ TEST(RenderCliTest, AReaderThatGoesAwayIsAWriteError)
 TEST(RenderCliTest, BadUsageExitsWithTwoAndTheUsage)
 {
     for (const QStringList &arguments :
-         {Args({"--size", "10"}), Args({"--size", "70000x1"}), Args({"--size", "65535x65535"}), Args({"--size", "-1x5"}),
-          Args({"--metric", "chebyshev"}), Args({"--random-seed", "4294967296"}), Args({"--random-seed", "-1"}),
-          Args({"--decimal-separator", ",,"}), Args({"--decimal-separator", ""}), Args({"-o"}), Args({"--frobnicate"}),
-          Args({"a.txt", "b.txt"}), Args({"--dots=yes"}), Args({"-o=x.bmp"}), Args({"--format", "gif"}),
-          Args({"--format"})}) {
+         {Args({"--size", "10"}), Args({"--size", "70000x1"}), Args({"--size", "65535x65535"}),
+          Args({"--size", "-1x5"}), Args({"--metric", "chebyshev"}), Args({"--random-seed", "4294967296"}),
+          Args({"--random-seed", "-1"}), Args({"--decimal-separator", ",,"}), Args({"--decimal-separator", ""}),
+          Args({"-o"}), Args({"--frobnicate"}), Args({"a.txt", "b.txt"}), Args({"--dots=yes"}), Args({"-o=x.bmp"}),
+          Args({"--format", "gif"}), Args({"--format"})}) {
         const TChildResult run = Render(arguments);
         EXPECT_EQ(run.Status, 2) << arguments.join(u' ').toStdString();
         EXPECT_TRUE(run.Err.contains("usage: quiltery-render")) << run.Err.toStdString();
@@ -270,7 +306,8 @@ TEST(RenderCliTest, HelpDescribesEveryOptionAndVersionNamesTheRelease)
     EXPECT_TRUE(help.Err.isEmpty());
     EXPECT_TRUE(help.Out.startsWith("usage: quiltery-render [--size WxH]"));
     for (const TRenderOption &option : RenderOptionTable()) {
-        const QString spelled = option.Name.toString() + (option.Value.isEmpty() ? QString() : u' ' + option.Value.toString());
+        const QString spelled =
+            option.Name.toString() + (option.Value.isEmpty() ? QString() : u' ' + option.Value.toString());
         EXPECT_TRUE(help.Out.contains("\n  " + spelled.toUtf8())) << spelled.toStdString();
     }
     for (const char *item : {"Exit status:", "Example:"})

@@ -106,7 +106,8 @@ TRun RunInProcess(const QStringList &arguments, const QByteArray &input = {})
 {
     TRun run;
     TMemorySink out;
-    const TRenderStreams streams{[&input] { return input; }, &out, [&run](const QByteArray &message) { run.Err += message; }};
+    const TRenderStreams streams{[&input] { return input; }, &out,
+                                 [&run](const QByteArray &message) { run.Err += message; }};
     run.Status = RunRender(arguments, streams);
     run.Out = out.Bytes();
     return run;
@@ -115,8 +116,9 @@ TRun RunInProcess(const QStringList &arguments, const QByteArray &input = {})
 TEST(RenderRunTest, ListsHelpsAndFailsAsTheProgramDoes)
 {
     TWorkingFolder folder;
-    const TRun listed = RunInProcess({QStringLiteral("--list-seeds"), QStringLiteral("--size"), QStringLiteral("100x200")},
-                                     "50,50,#FF8000\r\nbad\r\n10,10,#000001,2\r\n");
+    const TRun listed =
+        RunInProcess({QStringLiteral("--list-seeds"), QStringLiteral("--size"), QStringLiteral("100x200")},
+                     "50,50,#FF8000\r\nbad\r\n10,10,#000001,2\r\n");
     EXPECT_EQ(listed.Status, RenderSuccess);
     EXPECT_EQ(listed.Out, QByteArray("50 100 #FF8000 1\n10 20 #000001 2\n"));
     EXPECT_TRUE(listed.Err.isEmpty());
@@ -137,8 +139,8 @@ TEST(RenderRunTest, ListsHelpsAndFailsAsTheProgramDoes)
 
 TEST(RenderRunTest, WritesThePictureToStandardOutput)
 {
-    const TRun bmp = RunInProcess({QStringLiteral("--size"), QStringLiteral("3x2"), QStringLiteral("-o"), QStringLiteral("-")},
-                                  "50,50,#FF0000");
+    const TRun bmp = RunInProcess(
+        {QStringLiteral("--size"), QStringLiteral("3x2"), QStringLiteral("-o"), QStringLiteral("-")}, "50,50,#FF0000");
     EXPECT_EQ(bmp.Status, RenderSuccess);
     ASSERT_EQ(bmp.Out.size(), 54 + 4 * 6);
     EXPECT_TRUE(bmp.Out.startsWith("BM"));

@@ -27,10 +27,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, HexToColorTest,
                          testing::Values(HexCase{u"#FF8000", 0x0080FF}, HexCase{u"#ff8000", 33023},
                                          HexCase{u"#FF800", 0}, HexCase{u"", 0}, HexCase{u"?FF8000", 33023},
                                          HexCase{u"#FF8000AB", 33023}, HexCase{u" #FF8000", 63488},
-                                         HexCase{u"#GG8000", 32768}, HexCase{u"#0x8000", 32768},
-                                         HexCase{u"#000000", 0}, HexCase{u"#FFFFFF", 0xFFFFFF},
-                                         HexCase{u"#123456", 0x563412}, HexCase{u"#+1-1 1", 0},
-                                         HexCase{u"#\u00FF\u00FF00FF", 0xFF0000}));
+                                         HexCase{u"#GG8000", 32768}, HexCase{u"#0x8000", 32768}, HexCase{u"#000000", 0},
+                                         HexCase{u"#FFFFFF", 0xFFFFFF}, HexCase{u"#123456", 0x563412},
+                                         HexCase{u"#+1-1 1", 0}, HexCase{u"#\u00FF\u00FF00FF", 0xFF0000}));
 
 TEST(TSeedTest, KeepsItsValuesAndGivesThePixelWithBlueFirst)
 {
@@ -73,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         DistanceCase{{0, 0}, {3, 4}, true, 5.0}, DistanceCase{{0, 0}, {3, 4}, false, 7.0},
         DistanceCase{{9, 9}, {9, 9}, true, 0.0}, DistanceCase{{9, 9}, {9, 9}, false, 0.0},
         // sqrt(10809) rounded to 64 and then to 53 bits: one unit below the direct rounding.
-        DistanceCase{{72, 75}, {0, 0}, true, 103.96634070698073}, DistanceCase{{0, 0}, {75, 72}, true, 103.96634070698073},
+        DistanceCase{{72, 75}, {0, 0}, true, 103.96634070698073},
+        DistanceCase{{0, 0}, {75, 72}, true, 103.96634070698073},
         DistanceCase{{-72, 0}, {0, 75}, true, 103.96634070698073},
         // dx's square is rounded to single precision beyond 4096.
         DistanceCase{{4097, 0}, {0, 0}, true, 4096.999877959481}, DistanceCase{{0, 4097}, {0, 0}, true, 4097.0},
@@ -99,7 +99,8 @@ TEST(RandomGeneratorTest, IsTheLinearCongruentialSequenceOnTheUpper24Bits)
     EXPECT_EQ(generator.State(), 134775814u);
 
     generator.SetState(0xFFFFFFFFu);
-    EXPECT_EQ(generator.Next(10), static_cast<std::uint32_t>((std::uint64_t{0xFFFFFFFFu * 134775813u + 1u} * 10) >> 32));
+    EXPECT_EQ(generator.Next(10),
+              static_cast<std::uint32_t>((std::uint64_t{0xFFFFFFFFu * 134775813u + 1u} * 10) >> 32));
 }
 
 TEST(ErrorDisplayTextTest, AddsAFullStopOnlyAfterCharactersAboveIt)

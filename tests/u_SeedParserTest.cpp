@@ -1,6 +1,6 @@
+#include "text/u_SeedParser.h"
 #include "base/u_Errors.h"
 #include "text/u_PercentToPixel.h"
-#include "text/u_SeedParser.h"
 
 #include "u_TestFiles.h"
 
@@ -28,10 +28,7 @@ struct ParseCase
     bool fails = false; // "Invalid floating point operation" after the seeds listed
 };
 
-void PrintTo(const ParseCase &c, std::ostream *os)
-{
-    *os << QString::fromUtf16(c.text).toStdString();
-}
+void PrintTo(const ParseCase &c, std::ostream *os) { *os << QString::fromUtf16(c.text).toStdString(); }
 
 class ReadSeedsTest : public testing::TestWithParam<ParseCase>
 {};
@@ -65,15 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{u"50,50", {{255, 311, Random}}}, ParseCase{u"10.5,20,#FF0000,2", {{54, 124, 0x0000FF, 2.0}}},
         ParseCase{u"100,100", {{510, 622, Random}}}, ParseCase{u"-10,110", {{-51, 684, Random}}},
-        ParseCase{u"15,50\r\n5,50", {{76, 311, Random}, {26, 311, Random}}},
-        ParseCase{u"10,20,", {{51, 124, 0}}}, ParseCase{u"50,50,,3", {{255, 311, 0, 3.0}}},
-        ParseCase{u"50,50,#00FF00,abc", {{255, 311, 0x00FF00, 1.0}}}, ParseCase{u"50,50,#FF0000,2,", {}},
-        ParseCase{u"1,2,3,4,5", {}}, ParseCase{u"a,b", {}}, ParseCase{u"", {}}, ParseCase{u"\r\n", {}},
-        ParseCase{u",", {}}, ParseCase{u"50;50", {}}, ParseCase{u" 50 , 50 ", {{255, 311, Random}}},
-        ParseCase{u"\t50,50", {}}, ParseCase{u"1,000,50", {{5, 0, HexToColor(u"50")}}},
-        ParseCase{u"1e1,5E+1", {{51, 311, Random}}}, ParseCase{u"1e,2e+", {{5, 12, Random}}},
-        ParseCase{u".5,.", {{3, 0, Random}}}, ParseCase{u"+.5,-.5", {{3, -3, Random}}}, ParseCase{u"- 5,5", {}},
-        ParseCase{u"1.5.5,2", {}}, ParseCase{u"1e500,5\r\n1e5000,5", {}}, ParseCase{u"1e-500,5", {{0, 31, Random}}},
+        ParseCase{u"15,50\r\n5,50", {{76, 311, Random}, {26, 311, Random}}}, ParseCase{u"10,20,", {{51, 124, 0}}},
+        ParseCase{u"50,50,,3", {{255, 311, 0, 3.0}}}, ParseCase{u"50,50,#00FF00,abc", {{255, 311, 0x00FF00, 1.0}}},
+        ParseCase{u"50,50,#FF0000,2,", {}}, ParseCase{u"1,2,3,4,5", {}}, ParseCase{u"a,b", {}}, ParseCase{u"", {}},
+        ParseCase{u"\r\n", {}}, ParseCase{u",", {}}, ParseCase{u"50;50", {}},
+        ParseCase{u" 50 , 50 ", {{255, 311, Random}}}, ParseCase{u"\t50,50", {}},
+        ParseCase{u"1,000,50", {{5, 0, HexToColor(u"50")}}}, ParseCase{u"1e1,5E+1", {{51, 311, Random}}},
+        ParseCase{u"1e,2e+", {{5, 12, Random}}}, ParseCase{u".5,.", {{3, 0, Random}}},
+        ParseCase{u"+.5,-.5", {{3, -3, Random}}}, ParseCase{u"- 5,5", {}}, ParseCase{u"1.5.5,2", {}},
+        ParseCase{u"1e500,5\r\n1e5000,5", {}}, ParseCase{u"1e-500,5", {{0, 31, Random}}},
         ParseCase{u"1e9,50", {{805032704, 311, Random}}},
         ParseCase{u"50,50,#0000FF,0\r\n50,50,#0000FF,-2", {{255, 311, 0xFF0000, 0.0}, {255, 311, 0xFF0000, -2.0}}},
         ParseCase{u"0.1,50", {{1, 311, Random}}, u'.', 500}, ParseCase{u"1.5,20", {{8, 124, Random}}, u','},
@@ -84,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{u"10,\u030120", {{51, 124, Random}}},
         ParseCase{u"50,50\r\n50,50", {{255, 311, Random}, {255, 311, Random}}},
         // Skipped lines and lines with a colour draw nothing; the order of draws is the line order.
-        ParseCase{u"a,b\r\n10,10,#010203\r\n20,20\r\n,\r\n30,30", {{51, 62, 0x030201}, {102, 124, Random}, {153, 187, Random}}},
+        ParseCase{u"a,b\r\n10,10,#010203\r\n20,20\r\n,\r\n30,30",
+                  {{51, 62, 0x030201}, {102, 124, Random}, {153, 187, Random}}},
         // A text ending in a line break has no empty line after it; a lone LF is no break.
         ParseCase{u"50,50\r\n", {{255, 311, Random}}}, ParseCase{u"50,50\n60,60", {}},
         // The failing line stops the reading; the seeds before it stay.

@@ -1,7 +1,7 @@
-#include "text/u_Cp1252.h"
+#include "text/u_SourceText.h"
 #include "base/u_Errors.h"
 #include "io/u_SourceFile.h"
-#include "text/u_SourceText.h"
+#include "text/u_Cp1252.h"
 
 #include "u_TestFiles.h"
 
@@ -37,26 +37,31 @@ TEST_P(SourceFileTest, ReadsByTheMarkAndWritesBackTheSameBytes)
     EXPECT_EQ(written, c.encoding);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, SourceFileTest,
-    testing::Values(
-        FileCase{"utf8", Hex("EFBBBF35302C35300D0AC3A9E282AC"), TTextEncoding::Utf8,
-                 QStringLiteral("50,50\r\n\u00E9\u20AC")},
-        FileCase{"utf8 mark twice", Hex("EFBBBFEFBBBF31"), TTextEncoding::Utf8, QStringLiteral("\uFEFF1")},
-        FileCase{"utf8 supplementary", Hex("EFBBBFF09D85A7"), TTextEncoding::Utf8, QStringLiteral("\U0001D167")},
-        FileCase{"utf16le", Hex("FFFE35002C0030000D000A00AC20"), TTextEncoding::Utf16LE,
-                 QStringLiteral("5,0\r\n\u20AC")},
-        FileCase{"utf16be", Hex("FEFF0035002C0030000D000A20AC"), TTextEncoding::Utf16BE,
-                 QStringLiteral("5,0\r\n\u20AC")},
-        FileCase{"utf16le lone surrogate", Hex("FFFE00D83100"), TTextEncoding::Utf16LE,
-                 QString(QChar(0xD800)) + u'1'},
-        FileCase{"cp1252", Hex("35302C35300D0A80E9FF"), TTextEncoding::Legacy, QStringLiteral("50,50\r\n\u20AC\u00E9\u00FF")},
-        FileCase{"cp1252 unassigned bytes", Hex("818D8F909D"), TTextEncoding::Legacy,
-                 QStringLiteral("\u0081\u008D\u008F\u0090\u009D")},
-        FileCase{"cp1252 nul kept", Hex("3100320D0A"), TTextEncoding::Legacy, QString::fromUtf16(u"1\0" "2\r\n", 5)},
-        FileCase{"mark only", Hex("EFBBBF"), TTextEncoding::Utf8, QString()},
-        FileCase{"empty", QByteArray(), TTextEncoding::Legacy, QString()},
-        FileCase{"ascii, no final break", QByteArray("1,2\r\n3,4"), TTextEncoding::Legacy, QStringLiteral("1,2\r\n3,4")}));
+INSTANTIATE_TEST_SUITE_P(Encodings, SourceFileTest,
+                         testing::Values(FileCase{"utf8", Hex("EFBBBF35302C35300D0AC3A9E282AC"), TTextEncoding::Utf8,
+                                                  QStringLiteral("50,50\r\n\u00E9\u20AC")},
+                                         FileCase{"utf8 mark twice", Hex("EFBBBFEFBBBF31"), TTextEncoding::Utf8,
+                                                  QStringLiteral("\uFEFF1")},
+                                         FileCase{"utf8 supplementary", Hex("EFBBBFF09D85A7"), TTextEncoding::Utf8,
+                                                  QStringLiteral("\U0001D167")},
+                                         FileCase{"utf16le", Hex("FFFE35002C0030000D000A00AC20"),
+                                                  TTextEncoding::Utf16LE, QStringLiteral("5,0\r\n\u20AC")},
+                                         FileCase{"utf16be", Hex("FEFF0035002C0030000D000A20AC"),
+                                                  TTextEncoding::Utf16BE, QStringLiteral("5,0\r\n\u20AC")},
+                                         FileCase{"utf16le lone surrogate", Hex("FFFE00D83100"), TTextEncoding::Utf16LE,
+                                                  QString(QChar(0xD800)) + u'1'},
+                                         FileCase{"cp1252", Hex("35302C35300D0A80E9FF"), TTextEncoding::Legacy,
+                                                  QStringLiteral("50,50\r\n\u20AC\u00E9\u00FF")},
+                                         FileCase{"cp1252 unassigned bytes", Hex("818D8F909D"), TTextEncoding::Legacy,
+                                                  QStringLiteral("\u0081\u008D\u008F\u0090\u009D")},
+                                         FileCase{"cp1252 nul kept", Hex("3100320D0A"), TTextEncoding::Legacy,
+                                                  QString::fromUtf16(u"1\0"
+                                                                     "2\r\n",
+                                                                     5)},
+                                         FileCase{"mark only", Hex("EFBBBF"), TTextEncoding::Utf8, QString()},
+                                         FileCase{"empty", QByteArray(), TTextEncoding::Legacy, QString()},
+                                         FileCase{"ascii, no final break", QByteArray("1,2\r\n3,4"),
+                                                  TTextEncoding::Legacy, QStringLiteral("1,2\r\n3,4")}));
 
 TEST(Cp1252Test, EveryByteReadsAndWritesBackUnchanged)
 {
@@ -121,7 +126,8 @@ TEST(SourceTextTest, TextTheLegacyPageCannotHoldIsWrittenAsUtf8)
 TEST(SourceTextTest, ALoneSurrogateIsNeverWrittenAsUtf8)
 {
     const QString text = QStringLiteral("1,2 ") + QChar(0xDC00);
-    for (const std::optional<TTextEncoding> remembered : {std::optional<TTextEncoding>(), std::optional(TTextEncoding::Utf8)}) {
+    for (const std::optional<TTextEncoding> remembered :
+         {std::optional<TTextEncoding>(), std::optional(TTextEncoding::Utf8)}) {
         TTextEncoding written{};
         const QByteArray bytes = EncodeSourceText(text, remembered, &written);
         EXPECT_EQ(written, TTextEncoding::Utf16LE);

@@ -4,8 +4,8 @@
 // in the ways a user meets first.
 
 #include "geometry/u_PlaneGeometry.h"
-#include "raster/u_Raster.h"
 #include "io/u_SvgEncoder.h"
+#include "raster/u_Raster.h"
 #include "vector/u_VectorCells.h"
 
 #include "u_CaseNames.h"
@@ -64,38 +64,58 @@ std::vector<TSvgCase> Cases()
     std::vector<TSvgCase> cases;
     for (const bool euclidean : {true, false}) {
         const std::string metric = euclidean ? " euclidean" : " manhattan";
-        cases.push_back({"spread, weighted" + metric, 200, 150, Distinct(SpreadSeeds(11, 40, 200, 150, 0.3)), euclidean});
-        cases.push_back({"spread, equal factors" + metric, 180, 120, Distinct(SpreadSeeds(12, 60, 180, 120, 0.0)), euclidean});
-        cases.push_back({"packed, factors 1 +- 1e-9" + metric, 160, 120, Distinct(PackedSeeds(13, 150, 75, 55, 6, 1e-9)), euclidean});
-        cases.push_back({"packed, factors far apart" + metric, 120, 90, Distinct(PackedSeeds(14, 80, 50, 40, 9, 0.6)), euclidean});
-        cases.push_back({"equal positions, different factors" + metric, 150, 100, [] {
+        cases.push_back(
+            {"spread, weighted" + metric, 200, 150, Distinct(SpreadSeeds(11, 40, 200, 150, 0.3)), euclidean});
+        cases.push_back(
+            {"spread, equal factors" + metric, 180, 120, Distinct(SpreadSeeds(12, 60, 180, 120, 0.0)), euclidean});
+        cases.push_back({"packed, factors 1 +- 1e-9" + metric, 160, 120,
+                         Distinct(PackedSeeds(13, 150, 75, 55, 6, 1e-9)), euclidean});
+        cases.push_back(
+            {"packed, factors far apart" + metric, 120, 90, Distinct(PackedSeeds(14, 80, 50, 40, 9, 0.6)), euclidean});
+        cases.push_back({"equal positions, different factors" + metric, 150, 100,
+                         [] {
                              TSeedList seeds;
                              const TSeedList places = SpreadSeeds(15, 10, 150, 100, 0.0);
                              for (std::size_t i = 0; i < 50; ++i)
-                                 seeds.emplace_back(places[i % 10].Coo(), ColorOf(i), 0.6 + 0.05 * static_cast<double>((i * 7) % 11));
+                                 seeds.emplace_back(places[i % 10].Coo(), ColorOf(i),
+                                                    0.6 + 0.05 * static_cast<double>((i * 7) % 11));
                              return seeds;
-                         }(), euclidean});
-        cases.push_back({"negative factors" + metric, 140, 100,
-                         Listed({{20, 30, -1.0}, {100, 70, -1.5}, {60, 10, -0.8}, {130, 95, -1.2}, {70, 50, 1.0}, {10, 90, 2.0}}),
+                         }(),
                          euclidean});
+        cases.push_back(
+            {"negative factors" + metric, 140, 100,
+             Listed({{20, 30, -1.0}, {100, 70, -1.5}, {60, 10, -0.8}, {130, 95, -1.2}, {70, 50, 1.0}, {10, 90, 2.0}}),
+             euclidean});
         cases.push_back({"zero and negative zero factors" + metric, 90, 60,
-                         Listed({{10, 10, 1.0}, {30, 20, 0.0}, {50, 30, -0.0}, {60, 40, 0.0}, {80, 50, 2.0}}), euclidean});
+                         Listed({{10, 10, 1.0}, {30, 20, 0.0}, {50, 30, -0.0}, {60, 40, 0.0}, {80, 50, 2.0}}),
+                         euclidean});
         cases.push_back({"seeds outside" + metric, 120, 80,
-                         Listed({{-30, 40, 1.0}, {150, 40, 0.9}, {60, -50, 1.2}, {60, 120, 1.1}, {-200, -300, 0.5}, {60, 40, 3.0},
+                         Listed({{-30, 40, 1.0},
+                                 {150, 40, 0.9},
+                                 {60, -50, 1.2},
+                                 {60, 120, 1.1},
+                                 {-200, -300, 0.5},
+                                 {60, 40, 3.0},
                                  {3000, 20, 0.04}}),
                          euclidean});
-        cases.push_back({"a lattice of ties" + metric, 100, 100, [] {
+        cases.push_back({"a lattice of ties" + metric, 100, 100,
+                         [] {
                              TSeedList seeds;
                              for (int i = 0; i < 25; ++i)
-                                 seeds.emplace_back(TPoint{10 + 20 * (i % 5), 10 + 20 * (i / 5)}, ColorOf(static_cast<std::size_t>(i)), 1.0);
+                                 seeds.emplace_back(TPoint{10 + 20 * (i % 5), 10 + 20 * (i / 5)},
+                                                    ColorOf(static_cast<std::size_t>(i)), 1.0);
                              return seeds;
-                         }(), euclidean});
+                         }(),
+                         euclidean});
         cases.push_back({"diagonal neighbours" + metric, 80, 80,
-                         Listed({{20, 20, 1.0}, {40, 40, 1.0}, {60, 60, 1.0}, {20, 60, 1.0}, {60, 20, 1.0}}), euclidean});
-        cases.push_back({"far seeds" + metric, 60, 1000,
-                         Listed({{-100000, 40, 1.0}, {-100001, 240, 1.0}, {30, -1000000, 0.1000004}, {200000, 500, 2.0000002}}),
-                         euclidean, euclidean});
-        cases.push_back({"a disc inside a cell" + metric, 100, 80, Listed({{30, 40, 1.0}, {70, 40, 3.0}, {50, 10, 1.0}}), euclidean});
+                         Listed({{20, 20, 1.0}, {40, 40, 1.0}, {60, 60, 1.0}, {20, 60, 1.0}, {60, 20, 1.0}}),
+                         euclidean});
+        cases.push_back(
+            {"far seeds" + metric, 60, 1000,
+             Listed({{-100000, 40, 1.0}, {-100001, 240, 1.0}, {30, -1000000, 0.1000004}, {200000, 500, 2.0000002}}),
+             euclidean, euclidean});
+        cases.push_back({"a disc inside a cell" + metric, 100, 80,
+                         Listed({{30, 40, 1.0}, {70, 40, 3.0}, {50, 10, 1.0}}), euclidean});
         cases.push_back({"one pixel" + metric, 1, 1, Listed({{0, 0, 1.0}, {1, 1, 1.0}}), euclidean});
         cases.push_back({"one seed" + metric, 7, 5, Listed({{3, 2, 1.0}}), euclidean});
         cases.push_back({"a thin row" + metric, 90, 1, Distinct(SpreadSeeds(16, 12, 90, 1, 0.4)), euclidean});
@@ -143,7 +163,8 @@ bool WithinRasterRounding(const TSvgCase &c, int x, int y, std::size_t owner, st
         return TPlaneSite{p.X + 0.5L, p.Y + 0.5L, c.Seeds[i].Factor()};
     };
     const TExtended cx = x + 0.5L, cy = y + 0.5L;
-    const TExtended mine = PlaneCost(site(owner), cx, cy, c.Euclidean), theirs = PlaneCost(site(other), cx, cy, c.Euclidean);
+    const TExtended mine = PlaneCost(site(owner), cx, cy, c.Euclidean),
+                    theirs = PlaneCost(site(other), cx, cy, c.Euclidean);
     return mine - theirs <= 0x1p-22L * std::max(std::fabs(mine), std::fabs(theirs));
 }
 
@@ -204,10 +225,10 @@ TEST_P(SvgCellsTest, AnIndependentRendererPaintsEachOwnersColour)
     const TTraced t = Trace(c);
     TWorkingFolder folder;
     WriteBytes(folder.File(QStringLiteral("cells.svg")), t.Svg);
-    const TChildResult run = RunProgram(QStringLiteral("rsvg-convert"),
-                                        {QStringLiteral("-w"), QString::number(c.Width), QStringLiteral("-h"),
-                                         QString::number(c.Height), QStringLiteral("cells.svg"), QStringLiteral("-o"),
-                                         QStringLiteral("cells.png")});
+    const TChildResult run =
+        RunProgram(QStringLiteral("rsvg-convert"),
+                   {QStringLiteral("-w"), QString::number(c.Width), QStringLiteral("-h"), QString::number(c.Height),
+                    QStringLiteral("cells.svg"), QStringLiteral("-o"), QStringLiteral("cells.png")});
     ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
     const QImage shown = QImage(folder.File(QStringLiteral("cells.png"))).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(shown.size(), QSize(c.Width, c.Height));
@@ -235,7 +256,8 @@ TEST_P(SvgCellsTest, AnIndependentRendererPaintsEachOwnersColour)
                 && WithinRasterRounding(c, x, y, owner, static_cast<std::size_t>(painted - c.Seeds.begin())))
                 continue;
             if (++wrong <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << shown.pixel(x, y) << ", not " << expected;
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << shown.pixel(x, y) << ", not "
+                              << expected;
         }
     }
 }
@@ -266,16 +288,20 @@ TEST_P(SvgCellsTest, NeighboursWriteEveryBorderAlikeAndTheFrameCloses)
     for (std::size_t p = 0; p < t.Picture.Paths.size(); ++p) {
         const TSvgPath &path = t.Picture.Paths[p];
         const TColor color = c.Seeds[SeedOfPath(path.Id)].Color();
-        EXPECT_EQ(path.Fill, QByteArray("#") + QByteArray::number(RedByte(color) << 16 | GreenByte(color) << 8 | BlueByte(color), 16)
-                                                   .rightJustified(6, '0')
-                                                   .toUpper());
+        EXPECT_EQ(path.Fill,
+                  QByteArray("#")
+                      + QByteArray::number(RedByte(color) << 16 | GreenByte(color) << 8 | BlueByte(color), 16)
+                            .rightJustified(6, '0')
+                            .toUpper());
         for (const TSvgSegment &s : path.Segments) {
             uses[KeyOf(s)].push_back(p);
             anyArc = anyArc || s.Arc;
         }
     }
     const auto alongFrame = [&c](const TSvgSegment &s) {
-        return !s.Arc && ((s.X0 == s.X1 && (s.X0 == 0 || s.X0 == c.Width)) || (s.Y0 == s.Y1 && (s.Y0 == 0 || s.Y0 == c.Height)));
+        return !s.Arc
+               && ((s.X0 == s.X1 && (s.X0 == 0 || s.X0 == c.Width))
+                   || (s.Y0 == s.Y1 && (s.Y0 == 0 || s.Y0 == c.Height)));
     };
     int wrong = 0;
     for (auto &[key, paths] : uses) {
@@ -285,7 +311,8 @@ TEST_P(SvgCellsTest, NeighboursWriteEveryBorderAlikeAndTheFrameCloses)
         std::sort(paths.begin(), paths.end());
         for (std::size_t k = 0; k + 1 < paths.size();) {
             if (paths[k] == paths[k + 1])
-                paths.erase(paths.begin() + static_cast<std::ptrdiff_t>(k), paths.begin() + static_cast<std::ptrdiff_t>(k + 2));
+                paths.erase(paths.begin() + static_cast<std::ptrdiff_t>(k),
+                            paths.begin() + static_cast<std::ptrdiff_t>(k + 2));
             else
                 ++k;
         }

@@ -38,7 +38,8 @@ long long g_written = 0;
 
 bool IsRegularFile(int fd)
 {
-    struct stat info{};
+    struct stat info
+    {};
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -124,12 +125,6 @@ int FailingSync(const char *name, int fd)
 
 } // namespace
 
-extern "C" int fsync(int fd)
-{
-    return FailingSync("fsync", fd);
-}
+extern "C" int fsync(int fd) { return FailingSync("fsync", fd); }
 
-extern "C" int fdatasync(int fd)
-{
-    return FailingSync("fdatasync", fd);
-}
+extern "C" int fdatasync(int fd) { return FailingSync("fdatasync", fd); }

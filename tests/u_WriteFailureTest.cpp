@@ -50,8 +50,9 @@ TEST_P(PictureWriteFailureTest, LeavesTheOldPictureAndNoTemporaryFile)
     TWorkingFolder folder;
     const QByteArray old("an older picture");
     WriteBytes(folder.File(QStringLiteral("voronoi.bmp")), old);
-    const TChildResult run = RunWithFailure(QStringLiteral(QUILTERY_RENDER_PATH), {QStringLiteral("--random-seed"), QStringLiteral("1")},
-                                    GetParam(), "50,50\r\n20,30,#102030,2\r\n");
+    const TChildResult run =
+        RunWithFailure(QStringLiteral(QUILTERY_RENDER_PATH), {QStringLiteral("--random-seed"), QStringLiteral("1")},
+                       GetParam(), "50,50\r\n20,30,#102030,2\r\n");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, QByteArray("Stream write error.\n"));
     EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), old);
@@ -69,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, PictureWriteFailureTest,
 TEST(PictureWriteFailureTest, AWriteThatJustFitsSucceeds)
 {
     TWorkingFolder folder;
-    const TChildResult run = RunWithFailure(QStringLiteral(QUILTERY_RENDER_PATH), {}, TFailure{BmpSize, "ENOSPC", false, false},
-                                    "50,50,#FF0000");
+    const TChildResult run = RunWithFailure(QStringLiteral(QUILTERY_RENDER_PATH), {},
+                                            TFailure{BmpSize, "ENOSPC", false, false}, "50,50,#FF0000");
     EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
     EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))).size(), BmpSize);
 }
@@ -81,8 +82,10 @@ TEST(PictureWriteFailureTest, ShortWritesAreContinued)
     const QByteArray seeds = "50,50,#FF0000\r\n20,30,#102030,2\r\n";
     TChildOptions plain;
     plain.Input = seeds;
-    ASSERT_EQ(RunProgram(QStringLiteral(QUILTERY_RENDER_PATH), {QStringLiteral("-o"), QStringLiteral("whole.bmp")}, plain).Status,
-              0);
+    ASSERT_EQ(
+        RunProgram(QStringLiteral(QUILTERY_RENDER_PATH), {QStringLiteral("-o"), QStringLiteral("whole.bmp")}, plain)
+            .Status,
+        0);
     // 1000 and 4099 bytes at a time: the header and the rows are cut at every
     // place, inside a row and between them.
     for (const char *step : {"1000", "4099"}) {
@@ -93,7 +96,8 @@ TEST(PictureWriteFailureTest, ShortWritesAreContinued)
                                {"QUILTERY_SHORT_WRITES", step}};
         const TChildResult run = RunProgram(QStringLiteral(QUILTERY_RENDER_PATH), {}, options);
         EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
-        EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), ReadBytes(folder.File(QStringLiteral("whole.bmp"))))
+        EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))),
+                  ReadBytes(folder.File(QStringLiteral("whole.bmp"))))
             << step;
     }
 }
@@ -104,14 +108,21 @@ class SourceWriteFailureTest : public testing::TestWithParam<TFailure>
 TEST_P(SourceWriteFailureTest, LeavesTheOldSeedTextAndNoTemporaryFile)
 {
     TWorkingFolder folder;
-    const QByteArray old("\xFF\xFE" "5\0" "0\0" ",\0" "5\0" "0\0", 12);
+    const QByteArray old("\xFF\xFE"
+                         "5\0"
+                         "0\0"
+                         ",\0"
+                         "5\0"
+                         "0\0",
+                         12);
     WriteBytes(folder.File(QStringLiteral("source.txt")), old);
     QByteArray text;
     for (int i = 0; i < 3000; ++i)
         text += "12.5,40,#A0B0C0,1.25\r\n";
     for (const char *encoding : {"legacy", "utf8", "utf16le", "utf16be"}) {
-        const TChildResult run = RunWithFailure(QStringLiteral(QUILTERY_SOURCE_WRITE_TOOL),
-                                        {QStringLiteral("source.txt"), QString::fromLatin1(encoding)}, GetParam(), text);
+        const TChildResult run =
+            RunWithFailure(QStringLiteral(QUILTERY_SOURCE_WRITE_TOOL),
+                           {QStringLiteral("source.txt"), QString::fromLatin1(encoding)}, GetParam(), text);
         EXPECT_EQ(run.Status, 1) << encoding;
         EXPECT_EQ(run.Err, QByteArray("Stream write error.\n")) << encoding;
         EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("source.txt"))), old) << encoding;

@@ -1,10 +1,10 @@
 #include "u_frmMain.h"
 
 #include "io/u_BmpEncoder.h"
+#include "text/u_SourceText.h"
 #include "u_ChildProcess.h"
 #include "u_DacOverride.h"
 #include "u_ErrorDisplay.h"
-#include "text/u_SourceText.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -117,8 +117,13 @@ private slots:
     void initTestCase()
     {
         qApp->setQuitOnLastWindowClosed(false);
-        ErrorDisplay::ReplaceBoxes([this](const QString &c, const QString &t) { FErrors.append({c, t}); },
-                                   [this](const QString &c, const QString &t) { FMessages.append({c, t}); });
+        ErrorDisplay::ReplaceBoxes(
+            [this](const QString &c, const QString &t) {
+                FErrors.append({c, t});
+            },
+            [this](const QString &c, const QString &t) {
+                FMessages.append({c, t});
+            });
     }
 
     void init()
@@ -230,7 +235,8 @@ private slots:
             {"btnClose", Qt::Key_Space, none, "close"},
         };
         for (const Row &row : rows) {
-            QTest::addRow("%s %s%s", row.focus, QKeySequence(row.modifiers & ~int(Qt::KeypadModifier)).toString().toLatin1().constData(),
+            QTest::addRow("%s %s%s", row.focus,
+                          QKeySequence(row.modifiers & ~int(Qt::KeypadModifier)).toString().toLatin1().constData(),
                           QKeySequence(row.key).toString().toLatin1().constData())
                 << QString::fromLatin1(row.focus) << row.key << row.modifiers << QString::fromLatin1(row.effect);
         }
@@ -289,9 +295,14 @@ private slots:
         const TControls ui = ControlsOf(*form);
         ui.rgoDistanceManhattan->setChecked(manhattan);
         QTRY_COMPARE(QApplication::focusWidget(), ui.memSource);
-        const QString radio = manhattan ? QStringLiteral("rgoDistanceManhattan") : QStringLiteral("rgoDistanceEuclidean");
-        const QStringList forward{radio, QStringLiteral("chkDots"), QStringLiteral("btnDraw"), QStringLiteral("Button1"),
-                                  QStringLiteral("btnClose"), QStringLiteral("memSource")};
+        const QString radio =
+            manhattan ? QStringLiteral("rgoDistanceManhattan") : QStringLiteral("rgoDistanceEuclidean");
+        const QStringList forward{radio,
+                                  QStringLiteral("chkDots"),
+                                  QStringLiteral("btnDraw"),
+                                  QStringLiteral("Button1"),
+                                  QStringLiteral("btnClose"),
+                                  QStringLiteral("memSource")};
         for (const QString &expected : forward) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), expected);
@@ -367,9 +378,9 @@ private slots:
         PutFile(QStringLiteral("seeds.txt"), text.toLatin1());
         const TChildResult render = RunProgram(
             QStringLiteral(QUILTERY_RENDER_PATH),
-            {QStringLiteral("--size"), QStringLiteral("510x622"), QStringLiteral("--metric"), QStringLiteral("manhattan"),
-             QStringLiteral("--dots"), QStringLiteral("--random-seed"), QStringLiteral("12345"), QStringLiteral("-o"),
-             QStringLiteral("-"), QStringLiteral("seeds.txt")});
+            {QStringLiteral("--size"), QStringLiteral("510x622"), QStringLiteral("--metric"),
+             QStringLiteral("manhattan"), QStringLiteral("--dots"), QStringLiteral("--random-seed"),
+             QStringLiteral("12345"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("seeds.txt")});
         QCOMPARE(render.Status, 0);
         QVERIFY(render.Out == EncodeBmp(image));
 
@@ -429,7 +440,8 @@ private slots:
         // no confirmation after a failure
         QCOMPARE(FMessages.size(), 2);
         QCOMPARE(FErrors.size(), 1);
-        QCOMPARE(FErrors[0].text, QStringLiteral("Cannot create file \"%1/voronoi.bmp\". Is a directory.").arg(QDir::currentPath()));
+        QCOMPARE(FErrors[0].text,
+                 QStringLiteral("Cannot create file \"%1/voronoi.bmp\". Is a directory.").arg(QDir::currentPath()));
     }
 
     void sourceFileRoundTrips_data()
@@ -489,7 +501,8 @@ private slots:
             form = std::make_unique<TfrmMain>();
         }
         QCOMPARE(FErrors.size(), 1);
-        QCOMPARE(FErrors[0].text, QStringLiteral("Cannot open file \"%1/source.txt\". Permission denied.").arg(QDir::currentPath()));
+        QCOMPARE(FErrors[0].text,
+                 QStringLiteral("Cannot open file \"%1/source.txt\". Permission denied.").arg(QDir::currentPath()));
         QVERIFY(form->EditorText().isEmpty());
         const TControls ui = ControlsOf(*form);
         ui.memSource->setPlainText(QStringLiteral("10,10,#0000FF"));
@@ -499,7 +512,8 @@ private slots:
 
     void invalidUtf8IsReportedAndTypedTextIsWrittenAsUtf8()
     {
-        PutFile(QStringLiteral("source.txt"), "\xEF\xBB\xBF" "50,50\xFF");
+        PutFile(QStringLiteral("source.txt"), "\xEF\xBB\xBF"
+                                              "50,50\xFF");
         TfrmMain form;
         const TControls ui = ControlsOf(form);
         QCOMPARE(FErrors.size(), 1);
@@ -508,7 +522,8 @@ private slots:
         QVERIFY(form.EditorText().isEmpty());
         ui.memSource->setPlainText(QStringLiteral("1,2"));
         form.FormDestroy();
-        QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("\xEF\xBB\xBF" "1,2"));
+        QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("\xEF\xBB\xBF"
+                                                                     "1,2"));
     }
 
     void textTheEditorCannotHold_data()
@@ -516,10 +531,23 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("held");
         QTest::newRow("nul") << QByteArray("50,50\0,#FF0000\r\n", 17) << true;
-        QTest::newRow("paragraph separator") << QByteArray("\xEF\xBB\xBF" "1,2\xE2\x80\xA9" "3,4") << false;
-        QTest::newRow("line separator") << QByteArray("\xEF\xBB\xBF" "1,2\xE2\x80\xA8" "3,4") << true;
-        QTest::newRow("no-break space") << QByteArray("1,\xA0" "2") << true;
-        QTest::newRow("lone surrogate") << QByteArray("\xFF\xFE" "1\0" ",\0" "\x00\xDC", 8) << true;
+        QTest::newRow("paragraph separator") << QByteArray("\xEF\xBB\xBF"
+                                                           "1,2\xE2\x80\xA9"
+                                                           "3,4")
+                                             << false;
+        QTest::newRow("line separator") << QByteArray("\xEF\xBB\xBF"
+                                                      "1,2\xE2\x80\xA8"
+                                                      "3,4")
+                                        << true;
+        QTest::newRow("no-break space") << QByteArray("1,\xA0"
+                                                      "2")
+                                        << true;
+        QTest::newRow("lone surrogate") << QByteArray("\xFF\xFE"
+                                                      "1\0"
+                                                      ",\0"
+                                                      "\x00\xDC",
+                                                      8)
+                                        << true;
     }
 
     void textTheEditorCannotHold()

@@ -37,6 +37,8 @@ int main(int argc, char *argv[])
     TDescriptorSink standardOutput(STDOUT_FILENO);
     const TRenderStreams streams{
         [] { return ReadAllFromDescriptor(STDIN_FILENO, QStringLiteral("standard input")); }, &standardOutput,
-        [](const QByteArray &message) { std::fwrite(message.constData(), 1, static_cast<std::size_t>(message.size()), stderr); }};
+        [](const QByteArray &message) {
+            std::fwrite(message.constData(), 1, static_cast<std::size_t>(message.size()), stderr);
+        }};
     return RunRender(arguments, streams, Method);
 }

@@ -88,28 +88,50 @@ void ReadOutput(const QString &text, TRenderOptions &options)
 // flag), whether the usage line shows it, its lines in --help, and what it
 // sets. The usage line and the help text are made from this table.
 const TRenderOption Options[] = {
-    {u"--size", u"WxH", true,
-     {u"picture size in pixels, each side 0 to 65535 and at", u"most 2^28 pixels in all (default 510x622)"}, ReadSize},
+    {u"--size",
+     u"WxH",
+     true,
+     {u"picture size in pixels, each side 0 to 65535 and at", u"most 2^28 pixels in all (default 510x622)"},
+     ReadSize},
     {u"--metric", u"euclidean|manhattan", true, {u"the distance (default euclidean)"}, ReadMetric},
-    {u"--dots", u"", true, {u"mark each seed with a small black cross"},
+    {u"--dots",
+     u"",
+     true,
+     {u"mark each seed with a small black cross"},
      [](const QString &, TRenderOptions &o) { o.Dots = true; }},
-    {u"--random-seed", u"N", true,
-     {u"colours for seeds without one from this state", u"(0 to 4294967295; default: the clock)"}, ReadRandomSeed},
-    {u"--decimal-separator", u"C", true,
-     {u"the character read as the decimal point beside \".\"", u"(default: the locale's)"}, ReadDecimalSeparator},
-    {u"--list-seeds", u"", true, {u"print \"X Y #RRGGBB FACTOR\" per seed instead of drawing"},
+    {u"--random-seed",
+     u"N",
+     true,
+     {u"colours for seeds without one from this state", u"(0 to 4294967295; default: the clock)"},
+     ReadRandomSeed},
+    {u"--decimal-separator",
+     u"C",
+     true,
+     {u"the character read as the decimal point beside \".\"", u"(default: the locale's)"},
+     ReadDecimalSeparator},
+    {u"--list-seeds",
+     u"",
+     true,
+     {u"print \"X Y #RRGGBB FACTOR\" per seed instead of drawing"},
      [](const QString &, TRenderOptions &o) { o.ListSeeds = true; }},
-    {u"--explain", u"", true,
+    {u"--explain",
+     u"",
+     true,
      {u"also say on standard error, as FILE:LINE:COLUMN:", u"message, why a line gave no seed, which fields were",
       u"replaced by a default, and which seeds lie outside", u"the picture or own none of its pixels"},
      [](const QString &, TRenderOptions &o) { o.Explain = true; }},
     {u"--format", u"bmp|png|svg", true, {u"the output format, whatever the file's name"}, ReadFormat},
-    {u"-o", u"FILE", true,
+    {u"-o",
+     u"FILE",
+     true,
      {u"the output file (default voronoi.bmp); a name ending", u"in .png or .svg picks that format; \"-\" is standard",
       u"output"},
      ReadOutput},
     {u"--help", u"", false, {u"print this help and exit"}, [](const QString &, TRenderOptions &o) { o.Help = true; }},
-    {u"--version", u"", false, {u"print the version and exit"},
+    {u"--version",
+     u"",
+     false,
+     {u"print the version and exit"},
      [](const QString &, TRenderOptions &o) { o.Version = true; }},
 };
 
@@ -169,7 +191,8 @@ x and y in percent of the picture, then optionally a colour #RRGGBB and a
 weight factor, separated by commas.
 
 Options:
-)") + options + QStringLiteral(R"(
+)") + options
+           + QStringLiteral(R"(
 SEEDFILE is read like the window's source.txt; without one, or with "-", the
 seeds come from standard input. An existing output file is replaced only once
 the new one is completely written.

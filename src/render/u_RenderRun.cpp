@@ -54,9 +54,9 @@ public:
 
         ReadSeeds(text, area, separator, generator, seeds, &FExplanation);
         if (seeds.empty())
-            throw EQuilteryError(QStringLiteral("No seed line could be read from %1")
-                                     .arg(FromStandardInput(FOptions) ? QStringLiteral("standard input")
-                                                                      : FOptions.SeedFile));
+            throw EQuilteryError(
+                QStringLiteral("No seed line could be read from %1")
+                    .arg(FromStandardInput(FOptions) ? QStringLiteral("standard input") : FOptions.SeedFile));
         DrawAndWrite(seeds);
         return RenderSuccess;
     }
@@ -94,7 +94,8 @@ private:
     {
         const TPictureFormat format = OutputFormat(FOptions);
         if (format == TPictureFormat::Svg) {
-            const TWinnerRaster winners = FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
+            const TWinnerRaster winners =
+                FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
             FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, &winners);
             const TVectorDiagram cells = TraceCells(seeds, winners, FOptions.Euclidean);
             WriteOutput([&](TByteSink &sink) { EncodeSvg(cells, seeds, FExplanation.Lines(), FOptions.Dots, sink); });
@@ -103,7 +104,8 @@ private:
         QImage image;
         if (FExplanation.Speaks()) {
             // The explanation needs the owners; the picture is painted from them.
-            const TWinnerRaster winners = FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
+            const TWinnerRaster winners =
+                FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
             FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, &winners);
             PaintWinners(image, winners, seeds, FOptions.Dots);
         } else {

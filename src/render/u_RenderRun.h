@@ -29,5 +29,4 @@ enum TRenderStatus { RenderSuccess = 0, RenderFailure = 1, RenderBadUsage = 2 };
 // the help or the version. A failure is reported as the error display words
 // it, with status 1, and no file is written. `method` chooses the fill: the
 // reference fill only for timing the program against it.
-int RunRender(const QStringList &arguments, const TRenderStreams &streams,
-              TFillMethod method = TFillMethod::Fastest);
+int RunRender(const QStringList &arguments, const TRenderStreams &streams, TFillMethod method = TFillMethod::Fastest);

@@ -25,14 +25,10 @@ QString Quoted(const QString &text)
 QString FieldName(qsizetype index)
 {
     switch (index) {
-    case 0:
-        return QStringLiteral("the x position");
-    case 1:
-        return QStringLiteral("the y position");
-    case 2:
-        return QStringLiteral("the colour");
-    default:
-        return QStringLiteral("the factor");
+    case 0: return QStringLiteral("the x position");
+    case 1: return QStringLiteral("the y position");
+    case 2: return QStringLiteral("the colour");
+    default: return QStringLiteral("the factor");
     }
 }
 
@@ -56,20 +52,11 @@ QString Refusal(const TSeedField &field, const TNumberReading &reading)
                   .arg(Quoted(field.Text.mid(reading.Position, 1)))
                   .arg(reading.Position + 1);
         break;
-    case TNumberRefusal::ExponentTooLong:
-        why = QStringLiteral("its exponent goes beyond 500");
-        break;
-    case TNumberRefusal::ExtendedOverflow:
-        why = QStringLiteral("its value overflows the extended range");
-        break;
-    case TNumberRefusal::PowerOfTenMissing:
-        why = QStringLiteral("a power of ten it needs is out of range");
-        break;
-    case TNumberRefusal::AboveLimit:
-        why = QStringLiteral("its value is beyond 1.7e308");
-        break;
-    case TNumberRefusal::None:
-        break;
+    case TNumberRefusal::ExponentTooLong: why = QStringLiteral("its exponent goes beyond 500"); break;
+    case TNumberRefusal::ExtendedOverflow: why = QStringLiteral("its value overflows the extended range"); break;
+    case TNumberRefusal::PowerOfTenMissing: why = QStringLiteral("a power of ten it needs is out of range"); break;
+    case TNumberRefusal::AboveLimit: why = QStringLiteral("its value is beyond 1.7e308"); break;
+    case TNumberRefusal::None: break;
     }
     if (field.OpenQuote)
         why += QStringLiteral("; its closing quote is missing");
@@ -124,7 +111,8 @@ void TSeedExplanation::ColourRead(qsizetype line, const TSeedField &field, const
     if (why.isEmpty())
         return;
     Say(line, field.Column,
-        QStringLiteral("the colour %1 became %2: %3").arg(Quoted(field.Text), QString::fromLatin1(ColorToHex(reading.Color)), why.join(u"; ")));
+        QStringLiteral("the colour %1 became %2: %3")
+            .arg(Quoted(field.Text), QString::fromLatin1(ColorToHex(reading.Color)), why.join(u"; ")));
 }
 
 void TSeedExplanation::PositionRefused(qsizetype line, const TSeedField &field)
@@ -154,8 +142,9 @@ void TSeedExplanation::ExplainPicture(const TSeedList &seeds, std::int32_t width
             Say(FLines[i], 1, QStringLiteral("%1 lies outside the %2x%3 picture").arg(seed).arg(width).arg(height));
         if (winners && anyPixel && !owns[i])
             Say(FLines[i], 1,
-                seed + QStringLiteral(" owns no pixel of the picture: other seeds win every one, by their "
-                                      "weights or by coming first in a tie"));
+                seed
+                    + QStringLiteral(" owns no pixel of the picture: other seeds win every one, by their "
+                                     "weights or by coming first in a tie"));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "u_ErrorDisplay.h"
 
-#include "u_ApplicationTitle.h"
 #include "base/u_ErrorText.h"
+#include "u_ApplicationTitle.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -28,10 +28,7 @@ TSink &MessageSink()
     return sink;
 }
 
-QString Caption()
-{
-    return ApplicationTitleOf(QCoreApplication::applicationFilePath());
-}
+QString Caption() { return ApplicationTitleOf(QCoreApplication::applicationFilePath()); }
 
 } // namespace
 
@@ -69,9 +66,6 @@ void ReplaceBoxes(TSink errorSink, TSink messageSink)
     MessageSink() = std::move(messageSink);
 }
 
-void RestoreBoxes()
-{
-    ReplaceBoxes({}, {});
-}
+void RestoreBoxes() { ReplaceBoxes({}, {}); }
 
 } // namespace ErrorDisplay

@@ -2,10 +2,7 @@
 
 #include <QPainter>
 
-TImageView::TImageView(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+TImageView::TImageView(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void TImageView::setImage(const QImage &image)
 {

@@ -20,10 +20,11 @@ bool IsArrow(int key)
 
 TKeyboardRules::TKeyboardRules(QWidget *window, const TControls &controls) : FWindow(window), FControls(controls)
 {
-    for (QWidget *control : {static_cast<QWidget *>(controls.Editor), static_cast<QWidget *>(controls.FirstItem),
-                             static_cast<QWidget *>(controls.SecondItem), static_cast<QWidget *>(controls.Check),
-                             static_cast<QWidget *>(controls.DefaultButton), static_cast<QWidget *>(controls.OtherButton),
-                             static_cast<QWidget *>(controls.CancelButton)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(controls.Editor), static_cast<QWidget *>(controls.FirstItem),
+          static_cast<QWidget *>(controls.SecondItem), static_cast<QWidget *>(controls.Check),
+          static_cast<QWidget *>(controls.DefaultButton), static_cast<QWidget *>(controls.OtherButton),
+          static_cast<QWidget *>(controls.CancelButton)})
         control->installEventFilter(this);
     FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateDefaultButton(); });
 }
@@ -41,7 +42,7 @@ QRadioButton *TKeyboardRules::ChosenItem() const
 
 QList<QWidget *> TKeyboardRules::TabCycle() const
 {
-    return {FControls.Editor,        ChosenItem(),           FControls.Check,
+    return {FControls.Editor,        ChosenItem(),          FControls.Check,
             FControls.DefaultButton, FControls.OtherButton, FControls.CancelButton};
 }
 

@@ -2,15 +2,15 @@
 
 #include "ui_u_frmMain.h"
 
-#include "io/u_BmpEncoder.h"
-#include "text/u_DecimalSeparator.h"
-#include "u_ErrorDisplay.h"
 #include "base/u_Errors.h"
+#include "io/u_BmpEncoder.h"
 #include "io/u_FileAccess.h"
 #include "io/u_SourceFile.h"
-#include "u_KeyboardRules.h"
 #include "raster/u_Raster.h"
+#include "text/u_DecimalSeparator.h"
 #include "text/u_SeedParser.h"
+#include "u_ErrorDisplay.h"
+#include "u_KeyboardRules.h"
 
 #include <QFileInfo>
 #include <QScreen>
@@ -43,11 +43,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::T
     }
     connect(ui->actDraw, &QAction::triggered, this, [this] { ErrorDisplay::RunGuarded([this] { actDrawExecute(); }); });
     connect(ui->actSave, &QAction::triggered, this, [this] { ErrorDisplay::RunGuarded([this] { actSaveExecute(); }); });
-    connect(ui->actClose, &QAction::triggered, this, [this] { ErrorDisplay::RunGuarded([this] { actCloseExecute(); }); });
+    connect(ui->actClose, &QAction::triggered, this,
+            [this] { ErrorDisplay::RunGuarded([this] { actCloseExecute(); }); });
 
     FKeyboard = std::make_unique<TKeyboardRules>(
-        this, TKeyboardRules::TControls{ui->memSource, ui->rgoDistanceEuclidean, ui->rgoDistanceManhattan,
-                                        ui->chkDots, ui->btnDraw, ui->Button1, ui->btnClose});
+        this, TKeyboardRules::TControls{ui->memSource, ui->rgoDistanceEuclidean, ui->rgoDistanceManhattan, ui->chkDots,
+                                        ui->btnDraw, ui->Button1, ui->btnClose});
     FormCreate();
 }
 
@@ -106,10 +107,7 @@ void TfrmMain::actSaveExecute()
     ErrorDisplay::ShowMessage(QStringLiteral("Saved as <voronoi.bmp>"));
 }
 
-void TfrmMain::actCloseExecute()
-{
-    close();
-}
+void TfrmMain::actCloseExecute() { close(); }
 
 QString TfrmMain::EditorText() const
 {

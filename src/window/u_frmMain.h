@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/u_RandomColor.h"
-#include "text/u_SourceText.h"
 #include "base/u_TSeed.h"
+#include "text/u_SourceText.h"
 
 #include <QImage>
 #include <QWidget>

@@ -73,14 +73,16 @@ bool Exchange(int input, int output, int error, const QByteArray &bytes, TChildR
         }
     };
     while (output >= 0 || error >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd fds[3] = {{input, POLLOUT, 0}, {output, POLLIN, 0}, {error, POLLIN, 0}};
         if (left.count() <= 0 || (::poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR)) {
             closeAll();
             return false;
         }
         if (input >= 0 && fds[0].revents != 0) {
-            const ssize_t n = ::write(input, bytes.constData() + written, static_cast<std::size_t>(bytes.size() - written));
+            const ssize_t n =
+                ::write(input, bytes.constData() + written, static_cast<std::size_t>(bytes.size() - written));
             if (n > 0)
                 written += n;
             if (n < 0 || written == bytes.size()) {

@@ -12,15 +12,12 @@ TWorkingFolder::TWorkingFolder() : FOldCurrent(QDir::currentPath())
     QFile::setPermissions(FDir.path(), QFile::Permissions(0x7777));
 }
 
-TWorkingFolder::~TWorkingFolder()
-{
-    QDir::setCurrent(FOldCurrent);
-}
+TWorkingFolder::~TWorkingFolder() { QDir::setCurrent(FOldCurrent); }
 
 QStringList TWorkingFolder::Entries() const
 {
-    return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                       QDir::Name);
+    return QDir(FDir.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray ReadBytes(const QString &path)
@@ -38,10 +35,7 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 void PrintTo(const QByteArray &bytes, std::ostream *os)
 {

@@ -41,9 +41,9 @@ TColor HexToColor(QStringView text);
 struct TColorReading
 {
     TColor Color = 0;
-    bool TooShort = false;         // shorter than 7 code units: black
-    bool NoHash = false;           // the first code unit is not '#' (and was ignored)
-    bool LongerThanSeven = false;  // code units after the seventh were ignored
+    bool TooShort = false;                        // shorter than 7 code units: black
+    bool NoHash = false;                          // the first code unit is not '#' (and was ignored)
+    bool LongerThanSeven = false;                 // code units after the seventh were ignored
     bool PairIsNotHex[3] = {false, false, false}; // red, green, blue piece counted as 0
 };
 TColorReading HexToColorExplained(QStringView text);

@@ -24,7 +24,11 @@ public:
     TRGB32 ColorRGB() const { return TRGB32{BlueByte(FColor), GreenByte(FColor), RedByte(FColor), 0}; }
 
 private:
-    void SetCoo(const TPoint &value) { FCoo.X = value.X; FCoo.Y = value.Y; }
+    void SetCoo(const TPoint &value)
+    {
+        FCoo.X = value.X;
+        FCoo.Y = value.Y;
+    }
     void SetColor(TColor value) { FColor = value; }
     void SetFactor(double value) { FFactor = value; }
 

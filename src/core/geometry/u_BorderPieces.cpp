@@ -132,7 +132,8 @@ void CirclePieces(const TPlaneSite &a, const TPlaneSite &b, const TBorderCurve &
         c.Angle = relative ? std::atan2(rx * oy - ry * ox, rx * rx + ry * ry + rx * ox + ry * oy)
                            : std::atan2(c.Y - circle.CentreY, c.X - circle.CentreX);
     }
-    std::sort(crossings.begin(), crossings.end(), [](const TCrossing &p, const TCrossing &q) { return p.Angle < q.Angle; });
+    std::sort(crossings.begin(), crossings.end(),
+              [](const TCrossing &p, const TCrossing &q) { return p.Angle < q.Angle; });
     crossings.erase(std::unique(crossings.begin(), crossings.end(),
                                 [](const TCrossing &p, const TCrossing &q) { return p.X == q.X && p.Y == q.Y; }),
                     crossings.end());
@@ -150,7 +151,8 @@ void CirclePieces(const TPlaneSite &a, const TPlaneSite &b, const TBorderCurve &
         const TExtended hx = cx - circle.CentreX, hy = cy - circle.CentreY;
         const TExtended length = std::hypot(hx, hy);
         const TExtended half2 = ((to.X - from.X) * (to.X - from.X) + (to.Y - from.Y) * (to.Y - from.Y)) / 4;
-        const TExtended bulge = half2 / (circle.Radius + std::sqrt(std::max<TExtended>(0, circle.Radius * circle.Radius - half2)));
+        const TExtended bulge =
+            half2 / (circle.Radius + std::sqrt(std::max<TExtended>(0, circle.Radius * circle.Radius - half2)));
         const bool shortArc = end - from.Angle < std::numbers::pi_v<TExtended>;
         TExtended px, py;
         if (shortArc && length > 0) {
@@ -162,7 +164,8 @@ void CirclePieces(const TPlaneSite &a, const TPlaneSite &b, const TBorderCurve &
             py = circle.CentreY + circle.Radius * std::sin(middle);
         }
         if (r.Contains(px, py))
-            pieces.push_back(TBorderPiece{from.X, from.Y, to.X, to.Y, true, false, reference + from.Angle, reference + end});
+            pieces.push_back(
+                TBorderPiece{from.X, from.Y, to.X, to.Y, true, false, reference + from.Angle, reference + end});
     }
 }
 

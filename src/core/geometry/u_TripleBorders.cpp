@@ -59,7 +59,8 @@ std::vector<TPoint2> EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const
         LineMeetsQuadric(ab.Bx, ab.By, ab.C, ac, local);
     } else {
         // The radical line: a combination without the quadratic term.
-        LineMeetsQuadric(ac.A * ab.Bx - ab.A * ac.Bx, ac.A * ab.By - ab.A * ac.By, ac.A * ab.C - ab.A * ac.C, ab, local);
+        LineMeetsQuadric(ac.A * ab.Bx - ab.A * ac.Bx, ac.A * ab.By - ab.A * ac.By, ac.A * ab.C - ab.A * ac.C, ab,
+                         local);
     }
     std::vector<TPoint2> meetings;
     for (const TPoint2 &q : local) {
@@ -80,7 +81,9 @@ std::vector<TPoint2> ManhattanMeetings(const std::array<TPlaneSite, 3> &s, const
     for (int k = 0; k < 3; ++k) {
         const TPlaneSite &first = s[static_cast<std::size_t>(pairs[k][0])];
         const TPlaneSite &third = s[static_cast<std::size_t>(pairs[k][2])];
-        const auto h = [&](TExtended x, TExtended y) { return PlaneCost(first, x, y, false) - PlaneCost(third, x, y, false); };
+        const auto h = [&](TExtended x, TExtended y) {
+            return PlaneCost(first, x, y, false) - PlaneCost(third, x, y, false);
+        };
         for (const TBorderPiece &p : raw[k]) {
             std::vector<TExtended> ts{0, 1};
             for (const TPlaneSite *site : {&first, &third}) {
@@ -206,7 +209,8 @@ bool EndsPairUp(const std::vector<TTriplePiece> &kept, const TPlaneRect &rect)
     const auto count = [&](TExtended x, TExtended y, int first, int second) {
         if (!(x > rect.X0 && x < rect.X1 && y > rect.Y0 && y < rect.Y1))
             return;
-        auto found = std::find_if(ends.begin(), ends.end(), [x, y](const auto &e) { return e.first.X == x && e.first.Y == y; });
+        auto found =
+            std::find_if(ends.begin(), ends.end(), [x, y](const auto &e) { return e.first.X == x && e.first.Y == y; });
         if (found == ends.end()) {
             ends.push_back({{x, y}, {0, 0, 0}});
             found = ends.end() - 1;
@@ -236,13 +240,15 @@ bool TripleBorderPieces(const std::array<TPlaneSite, 3> &seeds, const TPlaneRect
         BorderPieces(seeds[Index(Pairs[k][0])], seeds[Index(Pairs[k][1])], rect, euclidean, raw[k]);
 
     bool tied = false;
-    const std::vector<TPoint2> meetings = euclidean ? EuclideanMeetings(seeds, rect) : ManhattanMeetings(seeds, raw, Pairs, tied);
+    const std::vector<TPoint2> meetings =
+        euclidean ? EuclideanMeetings(seeds, rect) : ManhattanMeetings(seeds, raw, Pairs, tied);
     if (tied)
         return false;
 
     std::vector<TTriplePiece> kept;
     for (int k = 0; k < 3; ++k) {
-        const TPlaneSite &first = seeds[Index(Pairs[k][0])], &second = seeds[Index(Pairs[k][1])], &third = seeds[Index(Pairs[k][2])];
+        const TPlaneSite &first = seeds[Index(Pairs[k][0])], &second = seeds[Index(Pairs[k][1])],
+                         &third = seeds[Index(Pairs[k][2])];
         const TBorderCurve curve = euclidean ? EuclideanBorder(first, second) : TBorderCurve{};
         for (const TBorderPiece &p : raw[k]) {
             if (p.Closed && !meetings.empty())
@@ -264,7 +270,8 @@ bool TripleBorderPieces(const std::array<TPlaneSite, 3> &seeds, const TPlaneRect
             points.push_back({p.X1, p.Y1});
             for (std::size_t i = 0; i + 1 < points.size(); ++i) {
                 const TPoint2 mid = p.Closed ? TPoint2{p.X0, p.Y0} : order.Between(points[i], points[i + 1]);
-                const TExtended pair = std::min(PlaneCost(first, mid.X, mid.Y, euclidean), PlaneCost(second, mid.X, mid.Y, euclidean));
+                const TExtended pair =
+                    std::min(PlaneCost(first, mid.X, mid.Y, euclidean), PlaneCost(second, mid.X, mid.Y, euclidean));
                 const TExtended other = PlaneCost(third, mid.X, mid.Y, euclidean);
                 if (std::fabs(other - pair) <= 1e-12L * (std::fabs(other) + std::fabs(pair)))
                     return false;

@@ -16,7 +16,7 @@
 // share evenly): the rectangle must then be cut smaller.
 struct TTriplePiece
 {
-    int First;  // indices into `seeds`: the pair, First < Second
+    int First; // indices into `seeds`: the pair, First < Second
     int Second;
     TBorderPiece Piece;
 };

@@ -24,23 +24,23 @@ std::array<char, HeaderSize> Header(std::uint32_t width, std::uint32_t height)
 {
     const std::uint32_t pixelBytes = 4u * width * height;
     std::array<char, HeaderSize> h{};
-    h[0] = 'B';                                         //  0 bfType
-    h[1] = 'M';
-    PutU32le(&h[2], HeaderSize + pixelBytes);           //  2 bfSize
-    PutU16le(&h[6], 0);                                 //  6 bfReserved1
-    PutU16le(&h[8], 0);                                 //  8 bfReserved2
-    PutU32le(&h[10], HeaderSize);                       // 10 bfOffBits
-    PutU32le(&h[14], 40);                               // 14 biSize
-    PutU32le(&h[18], width);                            // 18 biWidth
-    PutU32le(&h[22], height);                           // 22 biHeight, positive: bottom-up rows
-    PutU16le(&h[26], 1);                                // 26 biPlanes
-    PutU16le(&h[28], 32);                               // 28 biBitCount
-    PutU32le(&h[30], 0);                                // 30 biCompression = BI_RGB
-    PutU32le(&h[34], pixelBytes);                       // 34 biSizeImage
-    PutU32le(&h[38], 0);                                // 38 biXPelsPerMeter
-    PutU32le(&h[42], 0);                                // 42 biYPelsPerMeter
-    PutU32le(&h[46], 0);                                // 46 biClrUsed
-    PutU32le(&h[50], 0);                                // 50 biClrImportant
+    h[0] = 'B';                               //  0 bfType
+    h[1] = 'M';                               //    ("BM")
+    PutU32le(&h[2], HeaderSize + pixelBytes); //  2 bfSize
+    PutU16le(&h[6], 0);                       //  6 bfReserved1
+    PutU16le(&h[8], 0);                       //  8 bfReserved2
+    PutU32le(&h[10], HeaderSize);             // 10 bfOffBits
+    PutU32le(&h[14], 40);                     // 14 biSize
+    PutU32le(&h[18], width);                  // 18 biWidth
+    PutU32le(&h[22], height);                 // 22 biHeight, positive: bottom-up rows
+    PutU16le(&h[26], 1);                      // 26 biPlanes
+    PutU16le(&h[28], 32);                     // 28 biBitCount
+    PutU32le(&h[30], 0);                      // 30 biCompression = BI_RGB
+    PutU32le(&h[34], pixelBytes);             // 34 biSizeImage
+    PutU32le(&h[38], 0);                      // 38 biXPelsPerMeter
+    PutU32le(&h[42], 0);                      // 42 biYPelsPerMeter
+    PutU32le(&h[46], 0);                      // 46 biClrUsed
+    PutU32le(&h[50], 0);                      // 50 biClrImportant
     return h;
 }
 

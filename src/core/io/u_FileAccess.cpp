@@ -11,8 +11,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/uio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -27,10 +27,7 @@ namespace {
     ThrowFileError("Cannot create", path, SystemErrorText(errorCode));
 }
 
-[[noreturn]] void ThrowStreamWriteError()
-{
-    throw EQuilteryError(QStringLiteral("Stream write error"));
-}
+[[noreturn]] void ThrowStreamWriteError() { throw EQuilteryError(QStringLiteral("Stream write error")); }
 
 } // namespace
 
@@ -63,7 +60,8 @@ namespace {
 void CheckReplaceable(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat info{};
+    struct stat info
+    {};
     if (::stat(native.constData(), &info) != 0) {
         if (errno != ENOENT)
             ThrowCannotCreate(path, errno);
@@ -110,7 +108,8 @@ QByteArray ReadWholeFile(const QString &fileName)
         ~Closer() { ::close(fd); }
     } closer{fd};
 
-    struct stat info{};
+    struct stat info
+    {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
         ThrowFileError("Cannot open", path, SystemErrorText(EISDIR));
     return ReadAllFromDescriptor(fd, path);

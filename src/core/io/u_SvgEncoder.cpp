@@ -14,8 +14,8 @@ void PutNumber(QByteArray &out, TExtended value)
 {
     const double rounded = std::round(static_cast<double>(value) * 1000.0) / 1000.0;
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded,
-                                      std::chars_format::fixed, 3);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 3);
     char *end = result.ptr;
     while (end[-1] == '0')
         --end;
@@ -70,7 +70,9 @@ void PutLoop(QByteArray &out, const TVectorDiagram &diagram, const std::vector<T
             PutPoint(out, diagram.Vertices[use.Forward ? edge.From : edge.Steps.back().To]);
             first = false;
         }
-        const auto pointBefore = [&](std::size_t i) { return diagram.Vertices[i == 0 ? edge.From : edge.Steps[i - 1].To]; };
+        const auto pointBefore = [&](std::size_t i) {
+            return diagram.Vertices[i == 0 ? edge.From : edge.Steps[i - 1].To];
+        };
         if (use.Forward) {
             for (std::size_t i = 0; i < edge.Steps.size(); ++i)
                 PutStep(out, edge.Steps[i], pointBefore(i), diagram.Vertices[edge.Steps[i].To], true);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "io/u_ByteSink.h"
 #include "base/u_TSeed.h"
+#include "io/u_ByteSink.h"
 #include "vector/u_VectorCells.h"
 
 #include <QByteArray>

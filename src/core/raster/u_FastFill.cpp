@@ -84,8 +84,8 @@ struct TRowPair
 // Writes B's value where B is surely nearer, else A's, and marks the pixels
 // the estimates leave open; returns whether any is. Branch-free, so the
 // compiler vectorises it for the processor at hand.
-__attribute__((target_clones("avx512f", "avx2", "default"))) bool DecideRowSquared(const TRowPair &p, std::int32_t width,
-                                                                                   std::uint32_t *row, std::uint32_t *open)
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool
+DecideRowSquared(const TRowPair &p, std::int32_t width, std::uint32_t *row, std::uint32_t *open)
 {
     std::uint32_t any = 0;
     for (std::int32_t i = 0; i < width; ++i) {
@@ -101,8 +101,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) bool DecideRowSquar
     return any != 0;
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) bool DecideRowManhattan(const TRowPair &p, std::int32_t width,
-                                                                                     std::uint32_t *row, std::uint32_t *open)
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool
+DecideRowManhattan(const TRowPair &p, std::int32_t width, std::uint32_t *row, std::uint32_t *open)
 {
     std::uint32_t any = 0;
     for (std::int32_t i = 0; i < width; ++i) {
@@ -132,15 +132,17 @@ struct TPairBatch
 // of ExceedsThroughout, with the allowance widened from extended to double
 // precision (every value here is a few roundings of 2^-53 from exact inputs).
 __attribute__((target_clones("avx512f", "avx2", "default"))) void BeatenThroughout(const TPairBatch &t, const double *x,
-                                                                                   const double *y, const double *weight,
-                                                                                   std::size_t n, std::uint32_t *beaten)
+                                                                                   const double *y,
+                                                                                   const double *weight, std::size_t n,
+                                                                                   std::uint32_t *beaten)
 {
     constexpr double allowance = 0x1p-46;
     const double a = t.HalfWidth, b = t.HalfHeight;
     const double lx = t.ChampionX - t.CentreX, ly = t.ChampionY - t.CentreY;
     const double k2 = t.ChampionWeight;
     const double championConstant = k2 * (lx * lx + ly * ly);
-    const double championFar = k2 * ((std::fabs(lx) + a) * (std::fabs(lx) + a) + (std::fabs(ly) + b) * (std::fabs(ly) + b));
+    const double championFar =
+        k2 * ((std::fabs(lx) + a) * (std::fabs(lx) + a) + (std::fabs(ly) + b) * (std::fabs(ly) + b));
     for (std::size_t k = 0; k < n; ++k) {
         const double hx = x[k] - t.CentreX, hy = y[k] - t.CentreY;
         const double h2 = weight[k];
@@ -312,7 +314,8 @@ private:
         for (std::size_t k = 0; k < survivors.size(); ++k) {
             const TSeedInfo &s = FSeeds[survivors[k]];
             // In 64 bits: a seed far outside is more than 2^31 away from the centre.
-            const auto dx = static_cast<double>(std::int64_t{cx} - s.X), dy = static_cast<double>(std::int64_t{cy} - s.Y);
+            const auto dx = static_cast<double>(std::int64_t{cx} - s.X),
+                       dy = static_cast<double>(std::int64_t{cy} - s.Y);
             const double w = estimable ? (FEuclidean ? s.Factor * s.Factor * (dx * dx + dy * dy)
                                                      : s.Factor * (std::fabs(dx) + std::fabs(dy)))
                                        : Weighted(s, cx, cy);
@@ -333,9 +336,15 @@ private:
         const std::size_t n = survivors.size();
         LoadSurvivors(survivors, scratch);
         scratch.Beaten.resize(n);
-        const double k2 = static_cast<double>(RoundingMargin) * c.Factor * (static_cast<double>(RoundingMargin) * c.Factor);
-        const TPairBatch batch{(tile.X0 + tile.X1) / 2.0, (tile.Y0 + tile.Y1) / 2.0, (tile.X1 - tile.X0) / 2.0,
-                               (tile.Y1 - tile.Y0) / 2.0, static_cast<double>(c.X), static_cast<double>(c.Y), k2};
+        const double k2 =
+            static_cast<double>(RoundingMargin) * c.Factor * (static_cast<double>(RoundingMargin) * c.Factor);
+        const TPairBatch batch{(tile.X0 + tile.X1) / 2.0,
+                               (tile.Y0 + tile.Y1) / 2.0,
+                               (tile.X1 - tile.X0) / 2.0,
+                               (tile.Y1 - tile.Y0) / 2.0,
+                               static_cast<double>(c.X),
+                               static_cast<double>(c.Y),
+                               k2};
         BeatenThroughout(batch, scratch.Sx.data(), scratch.Sy.data(), scratch.Weight.data(), n, scratch.Beaten.data());
         std::size_t kept = 0;
         for (std::size_t k = 0; k < n; ++k) {
@@ -475,9 +484,15 @@ private:
         const std::int32_t width = tile.Width();
         for (std::int32_t y = tile.Y0; y <= tile.Y1; ++y) {
             const double ya = static_cast<double>(y) - a.Y, yb = static_cast<double>(y) - b.Y;
-            const TRowPair pair{static_cast<double>(tile.X0 - a.X), FEuclidean ? ya * ya : std::fabs(ya), wa,
-                                static_cast<double>(tile.X0 - b.X), FEuclidean ? yb * yb : std::fabs(yb), wb,
-                                margin, va, vb};
+            const TRowPair pair{static_cast<double>(tile.X0 - a.X),
+                                FEuclidean ? ya * ya : std::fabs(ya),
+                                wa,
+                                static_cast<double>(tile.X0 - b.X),
+                                FEuclidean ? yb * yb : std::fabs(yb),
+                                wb,
+                                margin,
+                                va,
+                                vb};
             std::uint32_t *row = FTarget.Row(y) + tile.X0;
             if (!(FEuclidean ? DecideRowSquared : DecideRowManhattan)(pair, width, row, open))
                 continue;
@@ -516,8 +531,9 @@ private:
 // f^2 * (dx^2 + dy^2): exact squares and sum for the offsets allowed, so only
 // the two products round. Vectorised where the processor allows.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void SquaredEstimates(const double *sx, const double *sy,
-                                                                         const double *factorSquared, std::size_t n,
-                                                                         double px, double py, double *out)
+                                                                                   const double *factorSquared,
+                                                                                   std::size_t n, double px, double py,
+                                                                                   double *out)
 {
     for (std::size_t k = 0; k < n; ++k) {
         const double dx = px - sx[k];
@@ -528,8 +544,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SquaredEstimat
 
 // f * (|dx| + |dy|): the sum is exact, only the product rounds.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void ManhattanEstimates(const double *sx, const double *sy,
-                                                                          const double *factor, std::size_t n,
-                                                                          double px, double py, double *out)
+                                                                                     const double *factor,
+                                                                                     std::size_t n, double px,
+                                                                                     double py, double *out)
 {
     for (std::size_t k = 0; k < n; ++k)
         out[k] = factor[k] * (std::fabs(px - sx[k]) + std::fabs(py - sy[k]));
@@ -630,8 +647,8 @@ bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean)
         const std::int64_t dyA = 0 - std::int64_t{info.Y}, dyB = std::int64_t{height} - 1 - info.Y;
         const std::int64_t farX = std::max(std::abs(dxA), std::abs(dxB));
         const std::int64_t farY = std::max(std::abs(dyA), std::abs(dyB));
-        info.Monotone = InInt32(dxA) && InInt32(dxB) && InInt32(dyA) && InInt32(dyB)
-                        && (euclidean || InInt32(farX + farY));
+        info.Monotone =
+            InInt32(dxA) && InInt32(dxB) && InInt32(dyA) && InInt32(dyB) && (euclidean || InInt32(farX + farY));
         info.Moderate = info.Monotone && std::fabs(factor) >= 0x1p-400 && std::fabs(factor) <= 0x1p400;
 
         // The largest magnitude this seed's weighted distance reaches in the

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "raster/u_FillTarget.h"
 #include "base/u_TSeed.h"
+#include "raster/u_FillTarget.h"
 
 // The diagram's owners without examining every seed at every pixel, with the
 // same result as the reference fill to the last bit and tie.

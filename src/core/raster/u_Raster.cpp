@@ -38,8 +38,7 @@ QImage NewImage(std::int32_t width, std::int32_t height)
 // whether it was made anew, its content then undefined.
 bool PrepareImage(QImage &image, std::int32_t width, std::int32_t height)
 {
-    if (image.width() == width && image.height() == height && image.format() == QImage::Format_RGB32
-        && !image.isNull())
+    if (image.width() == width && image.height() == height && image.format() == QImage::Format_RGB32 && !image.isNull())
         return false;
     image = width > 0 && height > 0 ? NewImage(width, height) : QImage();
     if (image.isNull() && width > 0 && height > 0)
@@ -86,8 +85,8 @@ void DrawMarks(QImage &image, const TSeedList &seeds)
 
 } // namespace
 
-void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean,
-          bool showDots, TFillMethod method)
+void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean, bool showDots,
+          TFillMethod method)
 {
     const bool fresh = PrepareImage(image, width, height);
     if (image.isNull())

@@ -38,8 +38,8 @@ struct TWinnerRaster
 // one what it held), and no marks are drawn.
 // A width or height of 0 gives an image with no pixels and no error; an image
 // too large to allocate throws "Out of memory" before anything is painted.
-void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean,
-          bool showDots, TFillMethod method = TFillMethod::Fastest);
+void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean, bool showDots,
+          TFillMethod method = TFillMethod::Fastest);
 
 // The owner of every pixel of the same diagram: the seed whose colour Draw
 // would paint there, told apart even from another seed of the same colour.

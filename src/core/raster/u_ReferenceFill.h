@@ -1,7 +1,7 @@
 #pragma once
 
-#include "raster/u_FillTarget.h"
 #include "base/u_TSeed.h"
+#include "raster/u_FillTarget.h"
 
 // The definition of the diagram: every pixel examines every seed in list order
 // and goes to the first with the smallest weighted distance (WeightedDistance);

@@ -7,7 +7,4 @@ QChar DecimalSeparatorFrom(QStringView localeSeparator)
     return localeSeparator.size() == 1 ? localeSeparator[0] : QChar(u'.');
 }
 
-QChar SystemDecimalSeparator()
-{
-    return DecimalSeparatorFrom(QLocale::system().decimalPoint());
-}
+QChar SystemDecimalSeparator() { return DecimalSeparatorFrom(QLocale::system().decimalPoint()); }

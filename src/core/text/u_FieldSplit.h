@@ -8,8 +8,8 @@
 // Where a field stood in its line, for messages about it.
 struct TFieldPlace
 {
-    qsizetype Start = 0;     // UTF-16 index of its first character (a quote, if quoted)
-    bool OpenQuote = false;  // quoted, and the closing quote is missing
+    qsizetype Start = 0;    // UTF-16 index of its first character (a quote, if quoted)
+    bool OpenQuote = false; // quoted, and the closing quote is missing
 };
 
 // Cuts one seed line into its fields at commas. The line ends at its end or at

@@ -25,11 +25,8 @@ TExtended ExactPowerOfTen(int k)
             limbs.push_back(static_cast<std::uint32_t>(carry));
     }
 
-    const auto bitAt = [&limbs](std::int64_t i) {
-        return (limbs[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u;
-    };
-    const std::int64_t bits = static_cast<std::int64_t>(limbs.size()) * 32
-                              - std::countl_zero(limbs.back());
+    const auto bitAt = [&limbs](std::int64_t i) { return (limbs[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u; };
+    const std::int64_t bits = static_cast<std::int64_t>(limbs.size()) * 32 - std::countl_zero(limbs.back());
     if (bits <= 64) {
         std::uint64_t value = 0;
         for (std::int64_t i = bits - 1; i >= 0; --i)
@@ -89,8 +86,7 @@ std::optional<TExtended> PowerOfTen(std::int64_t k)
     if (k < 32)
         return Table().Small[static_cast<std::size_t>(k)];
     if (k % 512 == 0)
-        return k <= LargestPower ? std::optional(Table().FiveTwelves[static_cast<std::size_t>(k / 512)])
-                                 : std::nullopt;
+        return k <= LargestPower ? std::optional(Table().FiveTwelves[static_cast<std::size_t>(k / 512)]) : std::nullopt;
     if (k % 32 == 0 && k < 512)
         return Table().ThirtyTwos[static_cast<std::size_t>(k / 32)];
     return std::nullopt;

@@ -33,8 +33,8 @@ QStringList SeedLines(const QString &text)
     return lines;
 }
 
-void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator,
-               TRandomGenerator &generator, TSeedList &seeds, TSeedTextObserver *observer)
+void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator, TRandomGenerator &generator,
+               TSeedList &seeds, TSeedTextObserver *observer)
 {
     seeds.clear();
     std::vector<TFieldPlace> places;

@@ -62,5 +62,5 @@ public:
 // Throws EQuilteryError "Invalid floating point operation" at the first line
 // whose position has no 64-bit pixel value; `seeds` then keeps the seeds of the
 // lines before it, and no later line is read.
-void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator,
-               TRandomGenerator &generator, TSeedList &seeds, TSeedTextObserver *observer = nullptr);
+void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator, TRandomGenerator &generator,
+               TSeedList &seeds, TSeedTextObserver *observer = nullptr);

@@ -1,7 +1,7 @@
 #include "text/u_SourceText.h"
 
-#include "text/u_Cp1252.h"
 #include "base/u_Errors.h"
+#include "text/u_Cp1252.h"
 
 #include <QStringDecoder>
 
@@ -121,8 +121,7 @@ QString DecodeSourceText(QByteArrayView bytes, std::optional<TTextEncoding> &enc
     return NormaliseLineBreaks(text);
 }
 
-QByteArray EncodeSourceText(const QString &text, std::optional<TTextEncoding> remembered,
-                            TTextEncoding *written)
+QByteArray EncodeSourceText(const QString &text, std::optional<TTextEncoding> remembered, TTextEncoding *written)
 {
     TTextEncoding encoding = remembered.value_or(TTextEncoding::Legacy);
     QByteArray bytes;

@@ -1,8 +1,8 @@
 #include "vector/u_CellTree.h"
 
 #include "base/u_Errors.h"
-#include "raster/u_PairDominance.h"
 #include "geometry/u_TripleBorders.h"
+#include "raster/u_PairDominance.h"
 
 #include <algorithm>
 #include <array>
@@ -157,8 +157,8 @@ bool OwnsAreaOfCell(const std::vector<TPlaneSite> &sites, std::uint32_t b, const
 // when one of those parts has one. Seeds that only ever tie the lowest along a
 // line (three Manhattan borders can run together) are thereby told from those
 // that own something.
-bool OwnsSomeManhattanArea(const std::vector<TPlaneSite> &sites, std::uint32_t b, const std::vector<std::uint32_t> &others,
-                           const TPlaneRect &r)
+bool OwnsSomeManhattanArea(const std::vector<TPlaneSite> &sites, std::uint32_t b,
+                           const std::vector<std::uint32_t> &others, const TPlaneRect &r)
 {
     // A positive factor is alone at zero at its own place (twins are gone),
     // so it owns the points around it.
@@ -189,7 +189,8 @@ bool OwnsSomeManhattanArea(const std::vector<TPlaneSite> &sites, std::uint32_t b
 
 TCellTree::TCellTree(const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height, bool euclidean)
     : FSites(sites), FWidth(width), FHeight(height), FEuclidean(euclidean), FSmallest(SmallestSquare),
-      FMostSquares(std::max(MostSquaresAtLeast, SquaresPerPixel * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)))
+      FMostSquares(std::max(MostSquaresAtLeast,
+                            SquaresPerPixel * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)))
 {
     // A negative factor beats every other seed except at isolated points, and
     // the first zero factor beats every positive one the same way; later
@@ -259,8 +260,14 @@ std::int32_t TCellTree::Build(TPart &part, const TPlaneRect &square, const std::
     const TExtended side = square.X1 - square.X0;
     const bool three = kept.size() == 3 && TracesThree(rect, kept);
     if (kept.size() <= 2 || three || side <= FSmallest) {
-        TLeaf leaf{rect, kept.size() == 1 ? TKind::One : kept.size() == 2 ? TKind::Two : three ? TKind::Three : TKind::Vertex,
-                   0, 0, {}};
+        TLeaf leaf{rect,
+                   kept.size() == 1   ? TKind::One
+                   : kept.size() == 2 ? TKind::Two
+                   : three            ? TKind::Three
+                                      : TKind::Vertex,
+                   0,
+                   0,
+                   {}};
         leaf.First = kept[0];
         leaf.Second = kept.size() > 1 ? kept[1] : kept[0];
         if (kept.size() > 2)
@@ -277,7 +284,8 @@ std::int32_t TCellTree::Build(TPart &part, const TPlaneRect &square, const std::
     for (int k = 0; k < 4; ++k) {
         std::int32_t child = -1;
         if (pending != nullptr && splitDepth == 0) {
-            const TPlaneRect clipped{parts[k].X0, parts[k].Y0, std::min(parts[k].X1, FWidth), std::min(parts[k].Y1, FHeight)};
+            const TPlaneRect clipped{parts[k].X0, parts[k].Y0, std::min(parts[k].X1, FWidth),
+                                     std::min(parts[k].Y1, FHeight)};
             if (clipped.X0 < clipped.X1 && clipped.Y0 < clipped.Y1) {
                 child = static_cast<std::int32_t>(part.Nodes.size());
                 part.Nodes.push_back(TNode{clipped});

@@ -1,8 +1,8 @@
 #include "vector/u_VectorCells.h"
 
 #include "geometry/u_BorderPieces.h"
-#include "vector/u_CellTree.h"
 #include "geometry/u_TripleBorders.h"
+#include "vector/u_CellTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +51,8 @@ public:
     TGroups Groups(TExtended width, TExtended height)
     {
         Join();
-        TGroups g{std::vector<std::uint32_t>(FPoints.size()), std::vector<TCellPoint>(FPoints.size(), TCellPoint{0, 0})};
+        TGroups g{std::vector<std::uint32_t>(FPoints.size()),
+                  std::vector<TCellPoint>(FPoints.size(), TCellPoint{0, 0})};
         std::vector<std::uint32_t> count(FPoints.size(), 0);
         for (std::uint32_t v = 0; v < FPoints.size(); ++v) {
             const std::uint32_t r = g.Root[v] = Root(v);
@@ -114,7 +115,8 @@ private:
             const TCellKey first{key.I + 1, key.J - 1, 0};
             while (nextRow < sorted.size() && sorted[nextRow] < first)
                 ++nextRow;
-            for (std::size_t m = nextRow; m < sorted.size() && sorted[m].I == key.I + 1 && sorted[m].J <= key.J + 1; ++m)
+            for (std::size_t m = nextRow; m < sorted.size() && sorted[m].I == key.I + 1 && sorted[m].J <= key.J + 1;
+                 ++m)
                 join(key, sorted[m]);
         }
     }
@@ -224,8 +226,8 @@ private:
                 continue;
             FSeedOf.push_back(i);
             const TPoint c = FSeeds[i].Coo();
-            FSites.push_back(TPlaneSite{static_cast<TExtended>(c.X) + 0.5L, static_cast<TExtended>(c.Y) + 0.5L,
-                                        FSeeds[i].Factor()});
+            FSites.push_back(
+                TPlaneSite{static_cast<TExtended>(c.X) + 0.5L, static_cast<TExtended>(c.Y) + 0.5L, FSeeds[i].Factor()});
         }
     }
 
@@ -249,8 +251,9 @@ private:
         std::map<TPair, std::vector<TBorderPiece>> raw;
         const auto add = [&](std::uint32_t first, std::uint32_t second, const TBorderPiece &p) {
             // A border along the frame is the frame's edge, made below.
-            const bool alongFrame = !p.Arc && ((p.X0 == p.X1 && (p.X0 == 0 || p.X0 == FWinners.Width))
-                                               || (p.Y0 == p.Y1 && (p.Y0 == 0 || p.Y0 == FWinners.Height)));
+            const bool alongFrame = !p.Arc
+                                    && ((p.X0 == p.X1 && (p.X0 == 0 || p.X0 == FWinners.Width))
+                                        || (p.Y0 == p.Y1 && (p.Y0 == 0 || p.Y0 == FWinners.Height)));
             if (!alongFrame)
                 raw[{first, second}].push_back(p);
         };
@@ -521,7 +524,8 @@ private:
         // Cluster vertices take the mean of the ends they stand for, and those
         // on the frame stay on it.
         for (const auto &[cluster, vertex] : FClusterVertex) {
-            TCellPoint p{FClusterSum[cluster].X / FClusterCount[cluster], FClusterSum[cluster].Y / FClusterCount[cluster]};
+            TCellPoint p{FClusterSum[cluster].X / FClusterCount[cluster],
+                         FClusterSum[cluster].Y / FClusterCount[cluster]};
             for (std::size_t k = 0; k < FClusterLeaves.size(); ++k) {
                 if (static_cast<std::int64_t>(FClusterRoot[k]) != cluster)
                     continue;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/u_Extended.h"
-#include "raster/u_Raster.h"
 #include "base/u_TSeed.h"
+#include "raster/u_Raster.h"
 
 #include <cstddef>
 #include <cstdint>
