@@ -15,16 +15,14 @@ targets=("$@")
 source "$root/scripts/packages.sh"
 install_packages clang-14 libclang-rt-14-dev libomp-14-dev
 
+# The fuzz preset (CMakePresets.json) builds in build-fuzz/.
 build="$root/build-fuzz"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS="$flags" \
-    -DQUILTERY_FUZZ=ON -DQUILTERY_BUILD_TESTS=OFF -DQUILTERY_BUILD_BENCHMARKS=OFF
+(cd "$root" && cmake --preset fuzz > /dev/null)
 # The targets are listed once, in fuzz/CMakeLists.txt.
 if ((${#targets[@]} == 0)); then
     IFS=';' read -r -a targets < "$build/fuzz-targets.txt"
 fi
-cmake --build "$build" --target "${targets[@]}"
+(cd "$root" && cmake --build --preset fuzz --target "${targets[@]}")
 
 run() {
     local target=$1

@@ -21,34 +21,38 @@ packages=(
     xvfb xdotool
     librsvg2-bin
     scdoc file dpkg-dev lintian appstream desktop-file-utils
+    clang-format
 )
 
 install_packages "${packages[@]}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel
+# The builds are CMake presets (CMakePresets.json); dev is the everyday one,
+# in build/.
+cd "$root"
+cmake --preset dev > /dev/null
+cmake --build --preset dev --parallel
 
 case "$mode" in
     run)
         # The window keeps its seed text in source.txt and saves voronoi.bmp in
         # its working folder, here the repository; the first run starts with
         # the example seeds.
-        cd "$root"
         [ -e source.txt ] || cp examples/seeds.txt source.txt
         exec "$build/src/window/quiltery"
         ;;
     test)
-        ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+        # The layout is .clang-format's.
+        find src tests fuzz bench -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run --Werror
 
-        # The same suite once more, built with AddressSanitizer and
-        # UndefinedBehaviorSanitizer: any report fails its test.
-        asan="$root/build-asan"
-        cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILTERY_BUILD_BENCHMARKS=OFF \
-            -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-        cmake --build "$asan" --parallel
-        ASAN_OPTIONS=detect_leaks=1 \
-            LSAN_OPTIONS="suppressions=$root/tests/sanitizer-suppressions.txt" \
-            UBSAN_OPTIONS=print_stacktrace=1 \
-            ctest --test-dir "$asan" --output-on-failure --parallel "$(nproc)"
+        ctest --preset dev --parallel "$(nproc)"
+
+        # The same suite twice more: built with AddressSanitizer and
+        # UndefinedBehaviorSanitizer, where any report fails its test; and
+        # with assertions on. Both treat warnings as errors.
+        for preset in asan debug; do
+            cmake --preset "$preset" > /dev/null
+            cmake --build --preset "$preset" --parallel
+            ctest --preset "$preset" --parallel "$(nproc)"
+        done
         ;;
 esac

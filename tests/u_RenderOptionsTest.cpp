@@ -51,8 +51,9 @@ TEST(RenderOptionsTest, EveryOptionParsesAsDeclared)
         } else {
             EXPECT_THROW(ParseRenderOptions({name}), ERenderUsage);
             EXPECT_NO_THROW(ParseRenderOptions({name, GoodValue(option)}));
-            if (name.startsWith(u"--"))
+            if (name.startsWith(u"--")) {
                 EXPECT_NO_THROW(ParseRenderOptions({name + u'=' + GoodValue(option)}));
+            }
         }
     }
     EXPECT_THROW(ParseRenderOptions({QStringLiteral("--frobnicate")}), ERenderUsage);

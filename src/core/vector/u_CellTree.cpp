@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -164,7 +165,15 @@ bool OwnsSomeManhattanArea(const std::vector<TPlaneSite> &sites, std::uint32_t b
     // so it owns the points around it.
     if (sites[b].Factor > 0 && r.Contains(sites[b].X, sites[b].Y))
         return true;
-    std::array<TExtended, MostForAreas + 2> xs{r.X0, r.X1}, ys{r.Y0, r.Y1};
+    // Unused places hold infinity, so that sorting the whole array leaves the
+    // lines in its first places.
+    std::array<TExtended, MostForAreas + 2> xs, ys;
+    xs.fill(HUGE_VALL);
+    ys.fill(HUGE_VALL);
+    xs[0] = r.X0;
+    xs[1] = r.X1;
+    ys[0] = r.Y0;
+    ys[1] = r.Y1;
     std::size_t nx = 2, ny = 2;
     for (const std::uint32_t i : others) {
         if (sites[i].X > r.X0 && sites[i].X < r.X1)
@@ -172,9 +181,9 @@ bool OwnsSomeManhattanArea(const std::vector<TPlaneSite> &sites, std::uint32_t b
         if (sites[i].Y > r.Y0 && sites[i].Y < r.Y1)
             ys[ny++] = sites[i].Y;
     }
-    std::sort(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(nx));
+    std::sort(xs.begin(), xs.end());
     nx = static_cast<std::size_t>(std::unique(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(nx)) - xs.begin());
-    std::sort(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(ny));
+    std::sort(ys.begin(), ys.end());
     ny = static_cast<std::size_t>(std::unique(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(ny)) - ys.begin());
     for (std::size_t i = 0; i + 1 < nx; ++i) {
         for (std::size_t j = 0; j + 1 < ny; ++j) {
