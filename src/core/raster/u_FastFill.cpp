@@ -81,21 +81,26 @@ struct TRowPair
     std::uint32_t ValueA, ValueB;
 };
 
-// Writes B's value where B is surely nearer, else A's, and marks the pixels
-// the estimates leave open; returns whether any is. Branch-free, so the
-// compiler vectorises it for the processor at hand.
+// One pixel by the two estimates: B's value where B is surely nearer, else
+// A's; 1 where the estimates leave it open.
+inline std::uint32_t DecidePixel(const TRowPair &p, double ea, double eb, std::uint32_t &pixel)
+{
+    const bool second = eb * p.Margin < ea;
+    const bool first = ea * p.Margin < eb;
+    pixel = second ? p.ValueB : p.ValueA;
+    return (!second && !first) ? 1u : 0u;
+}
+
+// A row by DecidePixel, marking the pixels the estimates leave open; returns
+// whether any is. Branch-free, so the compiler vectorises it for the
+// processor at hand.
 __attribute__((target_clones("avx512f", "avx2", "default"))) bool
 DecideRowSquared(const TRowPair &p, std::int32_t width, std::uint32_t *row, std::uint32_t *open)
 {
     std::uint32_t any = 0;
     for (std::int32_t i = 0; i < width; ++i) {
         const double xa = p.StartA + i, xb = p.StartB + i;
-        const double ea = p.WeightA * (xa * xa + p.RestA);
-        const double eb = p.WeightB * (xb * xb + p.RestB);
-        const bool second = eb * p.Margin < ea;
-        const bool first = ea * p.Margin < eb;
-        row[i] = second ? p.ValueB : p.ValueA;
-        open[i] = (!second && !first) ? 1u : 0u;
+        open[i] = DecidePixel(p, p.WeightA * (xa * xa + p.RestA), p.WeightB * (xb * xb + p.RestB), row[i]);
         any |= open[i];
     }
     return any != 0;
@@ -106,12 +111,8 @@ DecideRowManhattan(const TRowPair &p, std::int32_t width, std::uint32_t *row, st
 {
     std::uint32_t any = 0;
     for (std::int32_t i = 0; i < width; ++i) {
-        const double ea = p.WeightA * (std::fabs(p.StartA + i) + p.RestA);
-        const double eb = p.WeightB * (std::fabs(p.StartB + i) + p.RestB);
-        const bool second = eb * p.Margin < ea;
-        const bool first = ea * p.Margin < eb;
-        row[i] = second ? p.ValueB : p.ValueA;
-        open[i] = (!second && !first) ? 1u : 0u;
+        open[i] = DecidePixel(p, p.WeightA * (std::fabs(p.StartA + i) + p.RestA),
+                              p.WeightB * (std::fabs(p.StartB + i) + p.RestB), row[i]);
         any |= open[i];
     }
     return any != 0;
