@@ -3,6 +3,7 @@
 // other; an independent renderer paints the same colours; the file is valid
 // in the ways a user meets first.
 
+#include "base/u_Errors.h"
 #include "geometry/u_PlaneGeometry.h"
 #include "io/u_SvgEncoder.h"
 #include "raster/u_Raster.h"
@@ -233,6 +234,13 @@ TEST_P(SvgCellsTest, AnIndependentRendererPaintsEachOwnersColour)
     const QImage shown = QImage(folder.File(QStringLiteral("cells.png"))).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(shown.size(), QSize(c.Width, c.Height));
     int wrong = 0;
+    // No seam: on rsvg-convert's transparent background every pixel is opaque.
+    for (int y = 0; y < c.Height; ++y) {
+        for (int x = 0; x < c.Width; ++x) {
+            if (qAlpha(shown.pixel(x, y)) != 255 && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " has alpha " << qAlpha(shown.pixel(x, y));
+        }
+    }
     // Pixels whose neighbours all have the same owner are wholly inside its
     // cell: exactly its colour, opaque, whatever the renderer smooths.
     for (int y = 1; y + 1 < c.Height; ++y) {
@@ -386,6 +394,57 @@ TEST(SvgFileTest, TheMarksFollowTheCellsClippedToTheFrame)
     for (const auto &[x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}})
         EXPECT_TRUE(inside.back()[static_cast<std::size_t>(y * 10 + x)]) << x << "," << y;
     EXPECT_FALSE(inside.back()[static_cast<std::size_t>(1 * 10 + 1)]);
+}
+
+TEST(SvgFileTest, NoSeamAtAnyScaleAndExactColoursInside)
+{
+    // One colour for every cell: any seam would show the background. Widths
+    // that keep the height whole, so no row lies partly outside the picture.
+    TSeedList seeds = SpreadSeeds(31, 60, 120, 90, 0.3);
+    for (TSeed &seed : seeds)
+        seed = TSeed(seed.Coo(), 0x000000, seed.Factor());
+    TWorkingFolder folder;
+    std::vector<qsizetype> lines(seeds.size());
+    std::iota(lines.begin(), lines.end(), qsizetype{1});
+    WriteBytes(folder.File(QStringLiteral("cells.svg")),
+               EncodeSvg(TraceCells(seeds, FindWinners(120, 90, seeds, true), true), seeds, lines, false));
+    for (const int width : {40, 120, 300, 960}) {
+        const TChildResult run = RunProgram(QStringLiteral("rsvg-convert"),
+                                            {QStringLiteral("-w"), QString::number(width), QStringLiteral("cells.svg"),
+                                             QStringLiteral("-o"), QStringLiteral("cells.png")});
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+        const QImage shown = QImage(folder.File(QStringLiteral("cells.png"))).convertToFormat(QImage::Format_ARGB32);
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != qRgba(0, 0, 0, 255) && ++wrong <= 3)
+                    ADD_FAILURE() << width << " px wide: pixel " << x << "," << y << " is " << std::hex
+                                  << shown.pixel(x, y);
+            }
+        }
+    }
+}
+
+TEST(SvgFileTest, AnOutlineThatDoesNotCloseIsAnError)
+{
+    const TSeedList seeds = SpreadSeeds(32, 20, 80, 60, 0.3);
+    TVectorDiagram cells = TraceCells(seeds, FindWinners(80, 60, seeds, true), true);
+    EXPECT_NO_THROW(CheckCellsClosed(cells));
+    const auto cell = std::find_if(cells.Cells.begin(), cells.Cells.end(),
+                                   [](const TVectorCell &c) { return !c.Loops.empty() && c.Loops.front().size() > 1; });
+    ASSERT_NE(cell, cells.Cells.end());
+    cell->Loops.front().pop_back();
+    try {
+        CheckCellsClosed(cells);
+        ADD_FAILURE() << "an open outline passed";
+    } catch (const EQuilteryError &error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("The vector cells could not be traced: some of their "
+                                                              "outlines do not close")))
+            << error.Message().toStdString();
+    }
+    cells.Cells.front().Loops.clear();
+    cells.OpenEnds = 1;
+    EXPECT_THROW(CheckCellsClosed(cells), EQuilteryError);
 }
 
 TEST(SvgFileTest, GrowsWithTheBordersNotThePixels)

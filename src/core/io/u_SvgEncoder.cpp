@@ -99,6 +99,36 @@ void PutMarks(QByteArray &out, const TVectorDiagram &diagram, const TSeedList &s
     out += "\"/>\n";
 }
 
+QByteArray CellId(const TVectorCell &cell, const std::vector<qsizetype> &lines)
+{
+    const bool known = cell.Seed < lines.size();
+    return QByteArray(known ? "line-" : "seed-")
+           + QByteArray::number(known ? lines[cell.Seed] : static_cast<qsizetype>(cell.Seed) + 1);
+}
+
+// Renderers smooth each path's edge on its own, so along a border two cells
+// each cover a pixel in part and the background would show through. Beneath
+// the cells lies therefore an opaque frame in the first cell's colour, and
+// every cell again, stroked in its own colour 3 px wide (a reference to its
+// path, not a copy): a pixel along a border is opaque and mixes only the
+// colours beside it, while the cells on top keep their exact colour wherever
+// they cover a pixel whole.
+void PutUnderlay(QByteArray &out, const TVectorDiagram &diagram, const TSeedList &seeds,
+                 const std::vector<qsizetype> &lines)
+{
+    if (diagram.Cells.empty())
+        return;
+    out += "<rect width=\"" + QByteArray::number(diagram.Width) + "\" height=\"" + QByteArray::number(diagram.Height)
+           + "\" fill=\"" + ColorToHex(seeds[diagram.Cells.front().Seed].Color()) + "\"/>\n";
+    out += "<g stroke-width=\"3\" stroke-linejoin=\"round\">\n";
+    for (const TVectorCell &cell : diagram.Cells) {
+        if (!cell.Loops.empty())
+            out += "<use xlink:href=\"#" + CellId(cell, lines) + "\" stroke=\"" + ColorToHex(seeds[cell.Seed].Color())
+                   + "\"/>\n";
+    }
+    out += "</g>\n";
+}
+
 } // namespace
 
 void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std::vector<qsizetype> &lines, bool dots,
@@ -106,13 +136,13 @@ void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std:
 {
     const QByteArray w = QByteArray::number(diagram.Width), h = QByteArray::number(diagram.Height);
     QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                     "version=\"1.1\" width=\""
                      + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
+    PutUnderlay(out, diagram, seeds, lines);
     for (const TVectorCell &cell : diagram.Cells) {
-        const bool known = cell.Seed < lines.size();
-        out += "<path id=\"" + QByteArray(known ? "line-" : "seed-")
-               + QByteArray::number(known ? lines[cell.Seed] : static_cast<qsizetype>(cell.Seed) + 1) + "\" fill=\""
-               + ColorToHex(seeds[cell.Seed].Color()) + "\" fill-rule=\"evenodd\" d=\"";
+        out += "<path id=\"" + CellId(cell, lines) + "\" fill=\"" + ColorToHex(seeds[cell.Seed].Color())
+               + "\" fill-rule=\"evenodd\" d=\"";
         for (const std::vector<TEdgeUse> &loop : cell.Loops)
             PutLoop(out, diagram, loop);
         for (const TCellPoint &point : cell.Points) {

@@ -1,5 +1,7 @@
 #include "vector/u_VectorCells.h"
 
+#include "base/u_Errors.h"
+
 #include "geometry/u_BorderPieces.h"
 #include "geometry/u_TripleBorders.h"
 #include "vector/u_CellTree.h"
@@ -739,5 +741,45 @@ private:
 
 TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerRaster &winners, bool euclidean)
 {
-    return TTracer(seeds, winners, euclidean).Run();
+    TVectorDiagram diagram = TTracer(seeds, winners, euclidean).Run();
+    CheckCellsClosed(diagram);
+    return diagram;
+}
+
+void CheckCellsClosed(const TVectorDiagram &diagram)
+{
+    const auto validEdge = [&diagram](std::uint32_t e) {
+        if (e >= diagram.Edges.size() || diagram.Edges[e].Steps.empty())
+            return false;
+        const TCellEdge &edge = diagram.Edges[e];
+        return edge.From < diagram.Vertices.size()
+               && std::all_of(edge.Steps.begin(), edge.Steps.end(),
+                              [&diagram](const TCellStep &step) { return step.To < diagram.Vertices.size(); });
+    };
+    std::size_t open = diagram.OpenEnds;
+    for (const TVectorCell &cell : diagram.Cells) {
+        for (const std::vector<TEdgeUse> &loop : cell.Loops) {
+            if (loop.empty()
+                || !std::all_of(loop.begin(), loop.end(), [&](const TEdgeUse &use) { return validEdge(use.Edge); })) {
+                ++open;
+                continue;
+            }
+            const auto start = [&diagram](const TEdgeUse &use) {
+                const TCellEdge &edge = diagram.Edges[use.Edge];
+                return use.Forward ? edge.From : edge.Steps.back().To;
+            };
+            const auto end = [&diagram](const TEdgeUse &use) {
+                const TCellEdge &edge = diagram.Edges[use.Edge];
+                return use.Forward ? edge.Steps.back().To : edge.From;
+            };
+            for (std::size_t k = 0; k < loop.size(); ++k) {
+                if (end(loop[k]) != start(loop[(k + 1) % loop.size()]))
+                    ++open;
+            }
+        }
+    }
+    if (open > 0)
+        throw EQuilteryError(
+            QStringLiteral("The vector cells could not be traced: some of their outlines do not close (%1 open ends)")
+                .arg(open));
 }

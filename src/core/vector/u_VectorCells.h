@@ -80,5 +80,14 @@ struct TVectorDiagram
 };
 
 // The cells of the seeds that own at least one pixel of `winners`, the winner
-// raster of the same seeds and metric.
+// raster of the same seeds and metric. Never gives a diagram that fails
+// CheckCellsClosed: it throws that error instead.
 TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerRaster &winners, bool euclidean);
+
+// Whether every loop of every cell is a closed chain of the diagram's edges
+// (each edge use starts where the one before it ends, and the last ends where
+// the first starts) and no border ended without meeting another; throws
+// EQuilteryError "The vector cells could not be traced: some of their outlines
+// do not close (N open ends)" otherwise. A diagram that passes fills as the
+// even-odd rule means it; one that does not would be written wrong.
+void CheckCellsClosed(const TVectorDiagram &diagram);
