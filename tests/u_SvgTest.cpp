@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <numeric>
 
 namespace {
@@ -57,6 +58,16 @@ TSeedList Distinct(TSeedList seeds)
 {
     for (std::size_t i = 0; i < seeds.size(); ++i)
         seeds[i] = TSeed(seeds[i].Coo(), ColorOf(i), seeds[i].Factor());
+    return seeds;
+}
+
+// Seeds with factor 1 at the given positions, each of its own colour.
+template <typename Position>
+TSeedList Placed(int count, Position position)
+{
+    TSeedList seeds;
+    for (int i = 0; i < count; ++i)
+        seeds.emplace_back(position(i), ColorOf(static_cast<std::size_t>(i)), 1.0);
     return seeds;
 }
 
@@ -122,6 +133,44 @@ std::vector<TSvgCase> Cases()
         cases.push_back({"a thin row" + metric, 90, 1, Distinct(SpreadSeeds(16, 12, 90, 1, 0.4)), euclidean});
         cases.push_back({"a thin column" + metric, 1, 90, Distinct(SpreadSeeds(17, 12, 1, 90, 0.4)), euclidean});
         cases.push_back({"two by two" + metric, 2, 2, Listed({{0, 0, 1.0}, {1, 1, 1.0}, {2, 0, 0.7}}), euclidean});
+        // Shapes whose borders meet four or more at a point, or run thin.
+        cases.push_back({"a seed on every pixel" + metric, 40, 30,
+                         Placed(40 * 30,
+                                [](int i) {
+                                    return TPoint{i % 40, i / 40};
+                                }),
+                         euclidean});
+        cases.push_back({"a grid of every 2 percent" + metric, 150, 110,
+                         Placed(51 * 51,
+                                [](int i) {
+                                    return TPoint{
+                                        static_cast<std::int32_t>(std::lround(150 * 2 * (i % 51) / 100.0 - 0.25)),
+                                        static_cast<std::int32_t>(std::lround(110 * 2 * (i / 51) / 100.0 - 0.25))};
+                                }),
+                         euclidean});
+        cases.push_back({"a lattice of 3 px, weighted" + metric, 60, 45,
+                         [] {
+                             TSeedList seeds;
+                             for (int i = 0; i < 20 * 15; ++i)
+                                 seeds.emplace_back(TPoint{1 + 3 * (i % 20), 1 + 3 * (i / 20)},
+                                                    ColorOf(static_cast<std::size_t>(i)), i % 7 == 0 ? 1.25 : 1.0);
+                             return seeds;
+                         }(),
+                         euclidean});
+        cases.push_back({"a row of seeds on every pixel" + metric, 120, 40,
+                         Placed(120,
+                                [](int i) {
+                                    return TPoint{i, 20};
+                                }),
+                         euclidean});
+        cases.push_back({"a ring" + metric, 100, 100,
+                         Placed(200,
+                                [](int i) {
+                                    const double angle = 2 * std::numbers::pi * i / 200;
+                                    return TPoint{static_cast<std::int32_t>(std::lround(50 + 40 * std::cos(angle))),
+                                                  static_cast<std::int32_t>(std::lround(50 + 40 * std::sin(angle)))};
+                                }),
+                         euclidean});
     }
     return cases;
 }

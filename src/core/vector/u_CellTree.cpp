@@ -1,7 +1,7 @@
 #include "vector/u_CellTree.h"
 
 #include "base/u_Errors.h"
-#include "geometry/u_TripleBorders.h"
+#include "geometry/u_MeetingBorders.h"
 #include "raster/u_PairDominance.h"
 
 #include <algorithm>
@@ -30,9 +30,17 @@ constexpr TExtended BoundSlack = 0x1p-56L;
 constexpr std::size_t MostSquaresAtLeast = std::size_t{1} << 20;
 constexpr std::size_t SquaresPerPixel = 4;
 
-// The pair tests are tried where a square keeps at most this many seeds:
-// in larger squares they drop little, and the squares below try again.
+// Where a square keeps more than this many seeds, the pair tests try the
+// owner of its centre alone: in a large square of scattered seeds they drop
+// little, and the squares below try again; but where cells are thin (seeds in
+// a row, on a ring) the bounds leave hundreds of seeds even in small squares,
+// and only the pair tests cut them down to the few that border there.
 constexpr std::size_t MostForPairs = 48;
+
+// Squares where at most this many seeds are left are tried as one meeting of
+// them all (the borders of every pair, cut where three or more meet): enough
+// for the points where the four or eight nearest seeds of a lattice meet.
+constexpr std::size_t MostForMeeting = 8;
 
 // Manhattan seeds that only tie along lines are looked for among this many
 // left in a square at most.
@@ -267,12 +275,12 @@ std::int32_t TCellTree::Build(TPart &part, const TPlaneRect &square, const std::
     std::vector<std::uint32_t> kept;
     Prune(rect, candidates, kept);
     const TExtended side = square.X1 - square.X0;
-    const bool three = kept.size() == 3 && TracesThree(rect, kept);
-    if (kept.size() <= 2 || three || side <= FSmallest) {
+    const bool meeting = kept.size() >= 3 && kept.size() <= MostForMeeting && TracesMeeting(rect, kept);
+    if (kept.size() <= 2 || meeting || side <= FSmallest) {
         TLeaf leaf{rect,
                    kept.size() == 1   ? TKind::One
                    : kept.size() == 2 ? TKind::Two
-                   : three            ? TKind::Three
+                   : meeting          ? TKind::Meeting
                                       : TKind::Vertex,
                    0,
                    0,
@@ -352,10 +360,13 @@ void TCellTree::BuildInParallel(const TPlaneRect &square, const std::vector<std:
     }
 }
 
-bool TCellTree::TracesThree(const TPlaneRect &rect, const std::vector<std::uint32_t> &three) const
+bool TCellTree::TracesMeeting(const TPlaneRect &rect, const std::vector<std::uint32_t> &seeds) const
 {
-    std::vector<TTriplePiece> pieces;
-    return TripleBorderPieces({FSites[three[0]], FSites[three[1]], FSites[three[2]]}, rect, FEuclidean, pieces);
+    std::vector<TPlaneSite> sites;
+    for (const std::uint32_t i : seeds)
+        sites.push_back(FSites[i]);
+    std::vector<TMeetingPiece> pieces;
+    return MeetingBorderPieces(sites, rect, FEuclidean, pieces);
 }
 
 void TCellTree::Prune(const TPlaneRect &rect, const std::vector<std::uint32_t> &candidates,
@@ -372,7 +383,7 @@ void TCellTree::Prune(const TPlaneRect &rect, const std::vector<std::uint32_t> &
         if (!(lo[k] > lowestHigh + BoundSlack * (std::fabs(lo[k]) + std::fabs(lowestHigh))))
             kept.push_back(candidates[k]);
     }
-    if (kept.size() > 2 && kept.size() <= MostForPairs)
+    if (kept.size() > 2)
         DropBeaten(rect, kept);
 }
 
@@ -384,7 +395,7 @@ void TCellTree::Prune(const TPlaneRect &rect, const std::vector<std::uint32_t> &
 // same place with a factor a hair smaller, say).
 void TCellTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> &kept) const
 {
-    constexpr std::size_t MostChampions = 4;
+    const std::size_t champions = kept.size() <= MostForPairs ? 4 : 1;
     const TExtended cx = (rect.X0 + rect.X1) / 2, cy = (rect.Y0 + rect.Y1) / 2;
     std::vector<std::pair<TExtended, std::uint32_t>> byCost;
     for (const std::uint32_t i : kept)
@@ -392,7 +403,7 @@ void TCellTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> &k
     // Equal values in list order, as `kept` is.
     std::sort(byCost.begin(), byCost.end());
     const TPairRect pairRect{rect.X0, rect.Y0, rect.X1, rect.Y1};
-    for (std::size_t round = 0; round < std::min(MostChampions, byCost.size()) && kept.size() > 2; ++round) {
+    for (std::size_t round = 0; round < std::min(champions, byCost.size()) && kept.size() > 2; ++round) {
         const std::uint32_t champion = byCost[round].second;
         if (std::find(kept.begin(), kept.end(), champion) == kept.end())
             continue;

@@ -10,7 +10,8 @@
 // Where the exact diagram's borders can be, found without tracing them: the
 // picture's plane cut into dyadic squares until at most two seeds can own a
 // point of each (then its border, if any, is the one curve of that pair), or
-// three whose borders and meeting points TripleBorderPieces can trace there,
+// a few whose borders and meeting points MeetingBorderPieces can trace there
+// (three, or more that meet at one point, as on a lattice),
 // or until a square is so small that the seeds left meet at one point for
 // every purpose of the picture. A seed is dropped from a square only by a proof
 // that another beats it at every point of the closed square: by their bounds
@@ -22,7 +23,7 @@
 class TCellTree
 {
 public:
-    enum class TKind { One, Two, Three, Vertex };
+    enum class TKind { One, Two, Meeting, Vertex };
 
     struct TLeaf
     {
@@ -31,7 +32,7 @@ public:
         // One: First owns the square. Two: First (the earlier) and Second.
         std::uint32_t First = 0;
         std::uint32_t Second = 0;
-        // Three (whose borders TripleBorderPieces traces exactly) and Vertex:
+        // Meeting (whose borders MeetingBorderPieces traces exactly) and Vertex:
         // every seed left, in list order.
         std::vector<std::uint32_t> Candidates;
     };
@@ -78,7 +79,7 @@ private:
     };
 
     void DropTwins(std::vector<std::uint32_t> &candidates) const;
-    bool TracesThree(const TPlaneRect &rect, const std::vector<std::uint32_t> &three) const;
+    bool TracesMeeting(const TPlaneRect &rect, const std::vector<std::uint32_t> &seeds) const;
     std::int32_t Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates,
                        int splitDepth, std::vector<TPending> *pending) const;
     void BuildInParallel(const TPlaneRect &square, const std::vector<std::uint32_t> &candidates);

@@ -3,7 +3,7 @@
 #include "base/u_Errors.h"
 
 #include "geometry/u_BorderPieces.h"
-#include "geometry/u_TripleBorders.h"
+#include "geometry/u_MeetingBorders.h"
 #include "vector/u_CellTree.h"
 
 #include <algorithm>
@@ -262,27 +262,29 @@ private:
         // Each leaf's pieces are found on all processors, then gathered in
         // leaf order, so the result does not depend on the threads.
         const std::vector<TCellTree::TLeaf> &leaves = tree.Leaves();
-        std::vector<std::vector<TTriplePiece>> found(leaves.size());
+        std::vector<std::vector<TMeetingPiece>> found(leaves.size());
         const auto count = static_cast<std::int64_t>(leaves.size());
 #pragma omp parallel for schedule(dynamic, 64)
         for (std::int64_t k = 0; k < count; ++k) {
             const TCellTree::TLeaf &leaf = leaves[static_cast<std::size_t>(k)];
-            std::vector<TTriplePiece> &out = found[static_cast<std::size_t>(k)];
+            std::vector<TMeetingPiece> &out = found[static_cast<std::size_t>(k)];
             if (leaf.Kind == TCellTree::TKind::Two) {
                 std::vector<TBorderPiece> pieces;
                 BorderPieces(FSites[leaf.First], FSites[leaf.Second], leaf.Rect, FEuclidean, pieces);
                 for (const TBorderPiece &p : pieces)
-                    out.push_back(TTriplePiece{0, 1, p});
-            } else if (leaf.Kind == TCellTree::TKind::Three) {
-                const std::vector<std::uint32_t> &c = leaf.Candidates;
-                TripleBorderPieces({FSites[c[0]], FSites[c[1]], FSites[c[2]]}, leaf.Rect, FEuclidean, out);
+                    out.push_back(TMeetingPiece{0, 1, p});
+            } else if (leaf.Kind == TCellTree::TKind::Meeting) {
+                std::vector<TPlaneSite> sites;
+                for (const std::uint32_t i : leaf.Candidates)
+                    sites.push_back(FSites[i]);
+                MeetingBorderPieces(sites, leaf.Rect, FEuclidean, out);
             }
         }
         for (std::size_t k = 0; k < leaves.size(); ++k) {
             const TCellTree::TLeaf &leaf = leaves[k];
             const std::uint32_t pair[2] = {leaf.First, leaf.Second};
-            const std::uint32_t *names = leaf.Kind == TCellTree::TKind::Three ? leaf.Candidates.data() : pair;
-            for (const TTriplePiece &t : found[k])
+            const std::uint32_t *names = leaf.Kind == TCellTree::TKind::Meeting ? leaf.Candidates.data() : pair;
+            for (const TMeetingPiece &t : found[k])
                 add(names[t.First], names[t.Second], t.Piece);
         }
         for (auto &[pair, pieces] : raw) {

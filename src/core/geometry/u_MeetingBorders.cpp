@@ -1,14 +1,31 @@
-#include "geometry/u_TripleBorders.h"
+#include "geometry/u_MeetingBorders.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace {
+
+// Meeting points that different pairs or triples of seeds give for one point
+// differ by their rounding: points within this, relative to 1 + |x| + |y|, are
+// one meeting. Far below the 2^-30 px at which the tracer joins points.
+constexpr TExtended SameMeeting = 1e-15L;
+
+// Costs within this of each other, relative to their sum, are not told apart:
+// a stretch whose middle another seed ties is not traced here.
+constexpr TExtended SameCost = 1e-12L;
 
 struct TPoint2
 {
     TExtended X, Y;
+};
+
+// Two seeds of the rectangle by their places in `seeds`, First < Second.
+struct TSeedPair
+{
+    int First;
+    int Second;
 };
 
 // The border of x and y as wy^2 |p - y|^2 - wx^2 |p - x|^2 = 0 in offsets q
@@ -46,7 +63,7 @@ void LineMeetsQuadric(TExtended nx, TExtended ny, TExtended c, const TQuadric &g
 // The points where the Euclidean borders of a-b and a-c meet (so all three
 // are equal), inside the closed rectangle; in local offsets, so that huge
 // circles of nearly equal factors meet as precisely as small ones.
-std::vector<TPoint2> EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const TPlaneRect &r)
+void EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const TPlaneRect &r, std::vector<TPoint2> &meetings)
 {
     const TExtended mx = (r.X0 + r.X1) / 2, my = (r.Y0 + r.Y1) / 2;
     const TQuadric ab = QuadricOf(s[0], s[1], mx, my), ac = QuadricOf(s[0], s[2], mx, my);
@@ -62,64 +79,75 @@ std::vector<TPoint2> EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const
         LineMeetsQuadric(ac.A * ab.Bx - ab.A * ac.Bx, ac.A * ab.By - ab.A * ac.By, ac.A * ab.C - ab.A * ac.C, ab,
                          local);
     }
-    std::vector<TPoint2> meetings;
     for (const TPoint2 &q : local) {
         const TPoint2 p{mx + q.X, my + q.Y};
         if (r.Contains(p.X, p.Y))
             meetings.push_back(p);
     }
-    return meetings;
 }
 
 // Manhattan: where the pieces of each pair meet the zero set of the pair's
-// cost less the third seed's, linear along a piece between the lines through
+// cost less another seed's, linear along a piece between the lines through
 // the seeds; on the rectangle's sides too, where a neighbour's border may end.
-std::vector<TPoint2> ManhattanMeetings(const std::array<TPlaneSite, 3> &s, const std::vector<TBorderPiece> (&raw)[3],
-                                       const int (&pairs)[3][3], bool &tied)
+// `tied` when another seed ties the pair along a whole stretch.
+void ManhattanMeetings(std::span<const TPlaneSite> s, const std::vector<TSeedPair> &pairs,
+                       const std::vector<std::vector<TBorderPiece>> &raw, std::vector<TPoint2> &meetings, bool &tied)
 {
-    std::vector<TPoint2> meetings;
-    for (int k = 0; k < 3; ++k) {
-        const TPlaneSite &first = s[static_cast<std::size_t>(pairs[k][0])];
-        const TPlaneSite &third = s[static_cast<std::size_t>(pairs[k][2])];
-        const auto h = [&](TExtended x, TExtended y) {
-            return PlaneCost(first, x, y, false) - PlaneCost(third, x, y, false);
-        };
-        for (const TBorderPiece &p : raw[k]) {
-            std::vector<TExtended> ts{0, 1};
-            for (const TPlaneSite *site : {&first, &third}) {
-                if ((p.X0 - site->X) * (p.X1 - site->X) < 0)
-                    ts.push_back((site->X - p.X0) / (p.X1 - p.X0));
-                if ((p.Y0 - site->Y) * (p.Y1 - site->Y) < 0)
-                    ts.push_back((site->Y - p.Y0) / (p.Y1 - p.Y0));
-            }
-            std::sort(ts.begin(), ts.end());
-            const auto at = [&p](TExtended t) { return TPoint2{p.X0 + t * (p.X1 - p.X0), p.Y0 + t * (p.Y1 - p.Y0)}; };
-            for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
-                const TPoint2 u = at(ts[i]), v = at(ts[i + 1]);
-                const TExtended hu = h(u.X, u.Y), hv = h(v.X, v.Y);
-                if (hu == 0 && hv == 0) {
-                    tied = true;
-                    continue;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        const TPlaneSite &first = s[static_cast<std::size_t>(pairs[k].First)];
+        for (std::size_t o = 0; o < s.size(); ++o) {
+            if (static_cast<int>(o) == pairs[k].First || static_cast<int>(o) == pairs[k].Second)
+                continue;
+            const TPlaneSite &third = s[o];
+            const auto h = [&](TExtended x, TExtended y) {
+                return PlaneCost(first, x, y, false) - PlaneCost(third, x, y, false);
+            };
+            for (const TBorderPiece &p : raw[k]) {
+                std::vector<TExtended> ts{0, 1};
+                for (const TPlaneSite *site : {&first, &third}) {
+                    if ((p.X0 - site->X) * (p.X1 - site->X) < 0)
+                        ts.push_back((site->X - p.X0) / (p.X1 - p.X0));
+                    if ((p.Y0 - site->Y) * (p.Y1 - site->Y) < 0)
+                        ts.push_back((site->Y - p.Y0) / (p.Y1 - p.Y0));
                 }
-                if (hu == 0)
-                    meetings.push_back(u);
-                if (hv == 0)
-                    meetings.push_back(v);
-                if ((hu < 0) != (hv < 0) && hu != 0 && hv != 0) {
-                    const TExtended t = hu / (hu - hv);
-                    meetings.push_back({u.X + t * (v.X - u.X), u.Y + t * (v.Y - u.Y)});
+                std::sort(ts.begin(), ts.end());
+                const auto at = [&p](TExtended t) {
+                    return TPoint2{p.X0 + t * (p.X1 - p.X0), p.Y0 + t * (p.Y1 - p.Y0)};
+                };
+                for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
+                    const TPoint2 u = at(ts[i]), v = at(ts[i + 1]);
+                    const TExtended hu = h(u.X, u.Y), hv = h(v.X, v.Y);
+                    if (hu == 0 && hv == 0) {
+                        tied = true;
+                        continue;
+                    }
+                    if (hu == 0)
+                        meetings.push_back(u);
+                    if (hv == 0)
+                        meetings.push_back(v);
+                    if ((hu < 0) != (hv < 0) && hu != 0 && hv != 0) {
+                        const TExtended t = hu / (hu - hv);
+                        meetings.push_back({u.X + t * (v.X - u.X), u.Y + t * (v.Y - u.Y)});
+                    }
                 }
             }
         }
     }
+}
+
+// One point for each meeting, however many pairs or triples found it: points
+// within SameMeeting of one kept earlier (in the order of x, then y) are that
+// point. This is the one rule by which computed meetings merge; points
+// farther apart stay separate vertices.
+std::vector<TPoint2> DistinctMeetings(std::vector<TPoint2> meetings)
+{
     std::sort(meetings.begin(), meetings.end(),
               [](const TPoint2 &p, const TPoint2 &q) { return p.X < q.X || (p.X == q.X && p.Y < q.Y); });
-    // One point for each meeting, however many pairs found it.
     std::vector<TPoint2> distinct;
     for (const TPoint2 &m : meetings) {
         const TExtended scale = 1 + std::fabs(m.X) + std::fabs(m.Y);
         if (std::none_of(distinct.begin(), distinct.end(), [&](const TPoint2 &d) {
-                return std::fabs(d.X - m.X) + std::fabs(d.Y - m.Y) <= 1e-15L * scale;
+                return std::fabs(d.X - m.X) + std::fabs(d.Y - m.Y) <= SameMeeting * scale;
             }))
             distinct.push_back(m);
     }
@@ -202,53 +230,76 @@ std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
 // Each cell's border passes through every point inside the rectangle where
 // one of its stretches ends: such a point ends an even number of them, else
-// the three were not told apart.
-bool EndsPairUp(const std::vector<TTriplePiece> &kept, const TPlaneRect &rect)
+// the seeds were not told apart.
+bool EndsPairUp(const std::vector<TMeetingPiece> &kept, std::size_t seeds, const TPlaneRect &rect)
 {
-    std::vector<std::pair<TPoint2, std::array<int, 3>>> ends;
+    std::vector<std::pair<TPoint2, std::vector<int>>> ends;
     const auto count = [&](TExtended x, TExtended y, int first, int second) {
         if (!(x > rect.X0 && x < rect.X1 && y > rect.Y0 && y < rect.Y1))
             return;
         auto found =
             std::find_if(ends.begin(), ends.end(), [x, y](const auto &e) { return e.first.X == x && e.first.Y == y; });
         if (found == ends.end()) {
-            ends.push_back({{x, y}, {0, 0, 0}});
+            ends.push_back({{x, y}, std::vector<int>(seeds, 0)});
             found = ends.end() - 1;
         }
         ++found->second[static_cast<std::size_t>(first)];
         ++found->second[static_cast<std::size_t>(second)];
     };
-    for (const TTriplePiece &t : kept) {
+    for (const TMeetingPiece &t : kept) {
         if (t.Piece.Closed)
             continue;
         count(t.Piece.X0, t.Piece.Y0, t.First, t.Second);
         count(t.Piece.X1, t.Piece.Y1, t.First, t.Second);
     }
     return std::all_of(ends.begin(), ends.end(), [](const auto &e) {
-        return e.second[0] % 2 == 0 && e.second[1] % 2 == 0 && e.second[2] % 2 == 0;
+        return std::all_of(e.second.begin(), e.second.end(), [](int n) { return n % 2 == 0; });
     });
 }
 
 } // namespace
 
-bool TripleBorderPieces(const std::array<TPlaneSite, 3> &seeds, const TPlaneRect &rect, bool euclidean,
-                        std::vector<TTriplePiece> &pieces)
+bool MeetingBorderPieces(std::span<const TPlaneSite> seeds, const TPlaneRect &rect, bool euclidean,
+                         std::vector<TMeetingPiece> &pieces)
 {
-    constexpr int Pairs[3][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}}; // first, second, third
-    std::vector<TBorderPiece> raw[3];
-    for (int k = 0; k < 3; ++k)
-        BorderPieces(seeds[Index(Pairs[k][0])], seeds[Index(Pairs[k][1])], rect, euclidean, raw[k]);
+    std::vector<TSeedPair> pairs;
+    for (int i = 0; i < static_cast<int>(seeds.size()); ++i) {
+        for (int j = i + 1; j < static_cast<int>(seeds.size()); ++j)
+            pairs.push_back({i, j});
+    }
+    std::vector<std::vector<TBorderPiece>> raw(pairs.size());
+    const auto findPieces = [&] {
+        for (std::size_t k = 0; k < pairs.size(); ++k)
+            BorderPieces(seeds[Index(pairs[k].First)], seeds[Index(pairs[k].Second)], rect, euclidean, raw[k]);
+    };
 
+    std::vector<TPoint2> found;
     bool tied = false;
-    const std::vector<TPoint2> meetings =
-        euclidean ? EuclideanMeetings(seeds, rect) : ManhattanMeetings(seeds, raw, Pairs, tied);
+    if (euclidean) {
+        for (std::size_t a = 0; a < seeds.size(); ++a) {
+            for (std::size_t b = a + 1; b < seeds.size(); ++b) {
+                for (std::size_t c = b + 1; c < seeds.size(); ++c)
+                    EuclideanMeetings({seeds[a], seeds[b], seeds[c]}, rect, found);
+            }
+        }
+    } else {
+        findPieces();
+        ManhattanMeetings(seeds, pairs, raw, found, tied);
+    }
     if (tied)
         return false;
+    const std::vector<TPoint2> meetings = DistinctMeetings(std::move(found));
+    // Four or more seeds are traced together where their borders meet at one
+    // point at most (a lattice's corner, borders side by side); where they
+    // meet at several, smaller squares part them at less cost.
+    if (seeds.size() > 3 && meetings.size() > 1)
+        return false;
+    if (euclidean)
+        findPieces();
 
-    std::vector<TTriplePiece> kept;
-    for (int k = 0; k < 3; ++k) {
-        const TPlaneSite &first = seeds[Index(Pairs[k][0])], &second = seeds[Index(Pairs[k][1])],
-                         &third = seeds[Index(Pairs[k][2])];
+    std::vector<TMeetingPiece> kept;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        const TPlaneSite &first = seeds[Index(pairs[k].First)], &second = seeds[Index(pairs[k].Second)];
         const TBorderCurve curve = euclidean ? EuclideanBorder(first, second) : TBorderCurve{};
         for (const TBorderPiece &p : raw[k]) {
             if (p.Closed && !meetings.empty())
@@ -269,13 +320,21 @@ bool TripleBorderPieces(const std::array<TPlaneSite, 3> &seeds, const TPlaneRect
                 points.push_back(meetings[m]);
             points.push_back({p.X1, p.Y1});
             for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+                // Between two cuts no other seed crosses the pair's border,
+                // so the stretch's middle decides for the whole stretch.
                 const TPoint2 mid = p.Closed ? TPoint2{p.X0, p.Y0} : order.Between(points[i], points[i + 1]);
                 const TExtended pair =
                     std::min(PlaneCost(first, mid.X, mid.Y, euclidean), PlaneCost(second, mid.X, mid.Y, euclidean));
-                const TExtended other = PlaneCost(third, mid.X, mid.Y, euclidean);
-                if (std::fabs(other - pair) <= 1e-12L * (std::fabs(other) + std::fabs(pair)))
-                    return false;
-                if (other < pair)
+                bool beaten = false;
+                for (std::size_t o = 0; o < seeds.size(); ++o) {
+                    if (static_cast<int>(o) == pairs[k].First || static_cast<int>(o) == pairs[k].Second)
+                        continue;
+                    const TExtended other = PlaneCost(seeds[o], mid.X, mid.Y, euclidean);
+                    if (std::fabs(other - pair) <= SameCost * (std::fabs(other) + std::fabs(pair)))
+                        return false;
+                    beaten = beaten || other < pair;
+                }
+                if (beaten)
                     continue;
                 TBorderPiece part = p;
                 part.X0 = points[i].X;
@@ -287,11 +346,11 @@ bool TripleBorderPieces(const std::array<TPlaneSite, 3> &seeds, const TPlaneRect
                     part.Angle0 = p.Angle0 + (order.Key(part.X0, part.Y0) - start);
                     part.Angle1 = p.Angle0 + (order.Key(part.X1, part.Y1) - start);
                 }
-                kept.push_back({Pairs[k][0], Pairs[k][1], part});
+                kept.push_back({pairs[k].First, pairs[k].Second, part});
             }
         }
     }
-    if (!EndsPairUp(kept, rect))
+    if (!EndsPairUp(kept, seeds.size(), rect))
         return false;
     pieces.insert(pieces.end(), kept.begin(), kept.end());
     return true;
