@@ -133,6 +133,9 @@ std::vector<TSvgCase> Cases()
         cases.push_back({"a thin row" + metric, 90, 1, Distinct(SpreadSeeds(16, 12, 90, 1, 0.4)), euclidean});
         cases.push_back({"a thin column" + metric, 1, 90, Distinct(SpreadSeeds(17, 12, 1, 90, 0.4)), euclidean});
         cases.push_back({"two by two" + metric, 2, 2, Listed({{0, 0, 1.0}, {1, 1, 1.0}, {2, 0, 0.7}}), euclidean});
+        // A disc whose circle only touches the frame's bottom side.
+        cases.push_back(
+            {"a circle tangent to the frame" + metric, 1, 3, Listed({{0, 2, 3.0}, {0, 4, 1.0}}), euclidean});
         // Shapes whose borders meet four or more at a point, or run thin.
         cases.push_back({"a seed on every pixel" + metric, 40, 30,
                          Placed(40 * 30,
@@ -238,32 +241,23 @@ TEST_P(SvgCellsTest, EveryCentreAwayFromTheBordersIsInItsOwnersPathAlone)
         EXPECT_EQ(t.PathOfId.contains(IdOf(i)), shown[i]) << "seed " << i;
     ASSERT_EQ(t.PathOfId.size(), static_cast<std::size_t>(std::count(shown.begin(), shown.end(), true)));
 
-    const std::vector<std::vector<bool>> inside = PathsHoldingCentres(t.Picture);
-    const std::vector<bool> near = CentresNearBorders(t.Picture, 0.01);
     int wrong = 0, rounded = 0;
-    for (int y = 0; y < c.Height; ++y) {
-        for (int x = 0; x < c.Width; ++x) {
-            const auto i = static_cast<std::size_t>(y * c.Width + x);
-            const std::size_t own = t.PathOfId.at(IdOf(t.Winners.At(x, y)));
-            // A cell of no area (its seed wins at its own centre only) is all border.
-            if (near[i] || t.Picture.Paths[own].Segments.empty())
-                continue;
-            std::size_t holders = 0, holder = 0;
-            for (std::size_t p = 0; p < inside.size(); ++p) {
-                if (inside[p][i]) {
-                    ++holders;
-                    holder = p;
-                }
-            }
-            if (holders == 1 && holder != own
-                && WithinRasterRounding(c, x, y, t.Winners.At(x, y), SeedOfPath(t.Picture.Paths[holder].Id))) {
-                ++rounded;
-                continue;
-            }
-            if ((!inside[own][i] || holders != 1) && ++wrong <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": owner's path holds it: " << inside[own][i]
-                              << ", paths holding it: " << holders;
+    const auto owner = [&](int x, int y) -> std::optional<std::size_t> {
+        const std::size_t own = t.PathOfId.at(IdOf(t.Winners.At(x, y)));
+        // A cell of no area (its seed wins at its own centre only) is all border.
+        if (t.Picture.Paths[own].Segments.empty())
+            return std::nullopt;
+        return own;
+    };
+    for (const TStrayCentre &s : StrayCentres(t.Picture, 0.01, owner)) {
+        if (s.Holders == 1 && !s.OwnerHolds
+            && WithinRasterRounding(c, s.X, s.Y, t.Winners.At(s.X, s.Y), SeedOfPath(t.Picture.Paths[s.Holder].Id))) {
+            ++rounded;
+            continue;
         }
+        if (++wrong <= 5)
+            ADD_FAILURE() << "pixel " << s.X << "," << s.Y << ": owner's path holds it: " << s.OwnerHolds
+                          << ", paths holding it: " << s.Holders;
     }
     // The rounded case is there to show the bound, so it must need it.
     EXPECT_EQ(rounded > 0, c.Rounded);

@@ -243,9 +243,13 @@ private:
         return FIndex.At(x, y);
     }
 
-    bool OnFrame(TExtended x, TExtended y) const
+    // Whether a point lies on the frame. A border that only touches the frame
+    // there (a circle tangent to a side) still ends an edge at it, so that
+    // the frame is cut at the point and each stretch of it has one owner.
+    bool OnFrame(std::uint32_t v) const
     {
-        return x == 0 || y == 0 || x == FWinners.Width || y == FWinners.Height;
+        const TCellPoint &p = FDiagram.Vertices[v];
+        return p.X == 0 || p.Y == 0 || p.X == FWinners.Width || p.Y == FWinners.Height;
     }
 
     void CollectPieces(const TCellTree &tree)
@@ -420,7 +424,7 @@ private:
         std::vector<bool> used(pp.Pieces.size(), false);
         const auto trace = [&](std::uint32_t start, std::size_t first) {
             // Follows pieces from `start` until a point where the chain does
-            // not go on in exactly one way.
+            // not go on in exactly one way, or at the frame.
             std::vector<std::pair<std::size_t, bool>> chain;
             std::uint32_t v = start;
             std::size_t k = first;
@@ -430,7 +434,7 @@ private:
                 chain.push_back({k, forward});
                 v = forward ? pp.Pieces[k].To : pp.Pieces[k].From;
                 const std::vector<std::size_t> &next = at[v];
-                if (next.size() != 2 || v == start)
+                if (next.size() != 2 || v == start || OnFrame(v))
                     break;
                 k = next[0] == k ? next[1] : next[0];
                 if (used[k])
@@ -439,7 +443,7 @@ private:
             AddChain(pp, chain, start, v, seedA, seedB);
         };
         for (const auto &[v, pieces] : at) {
-            if (pieces.size() == 2)
+            if (pieces.size() == 2 && !OnFrame(v))
                 continue;
             for (const std::size_t k : pieces) {
                 if (!used[k])
