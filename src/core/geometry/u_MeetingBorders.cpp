@@ -13,8 +13,12 @@ namespace {
 constexpr TExtended SameMeeting = 1e-15L;
 
 // Costs within this of each other, relative to their sum, are not told apart:
-// a stretch whose middle another seed ties is not traced here.
-constexpr TExtended SameCost = 1e-12L;
+// a stretch whose middle another seed ties is not traced here. The costs are
+// a few long double operations on exact inputs, each rounded by 2^-64, so
+// 2^-56 is well above their error, and still below the differences of
+// factors a few units in a double's last place apart (2^-52 each), whose
+// borders run a hair beside each other and must be told apart.
+constexpr TExtended SameCost = 0x1p-56L;
 
 struct TPoint2
 {

@@ -124,9 +124,10 @@ bool OwnsAreaOfCell(const std::vector<TPlaneSite> &sites, std::uint32_t b, const
         if (c == b)
             continue;
         // Clipped corners are rounded, so a tie is a difference within
-        // rounding of the costs.
+        // rounding of the costs (2^-64 per operation); factors a few units
+        // in a double's last place apart (2^-52) still differ.
         const auto keeps = [c, b](TExtended g, TExtended scale) {
-            const TExtended slack = 0x1p-50L * scale;
+            const TExtended slack = 0x1p-58L * scale;
             return c < b ? g < -slack : g <= slack;
         };
         TPolygon clipped;
@@ -467,12 +468,13 @@ std::uint32_t TCellTree::OwnerAt(TExtended x, TExtended y) const
     const std::vector<std::uint32_t> pair{leaf.First, leaf.Second};
     const std::vector<std::uint32_t> &candidates = leaf.Candidates.empty() ? pair : leaf.Candidates;
     // Asked away from every border, so costs within rounding of the lowest
-    // are a tie (Manhattan seeds can tie over an area), which the first takes.
+    // are a tie (Manhattan seeds can tie over an area), which the first takes;
+    // a factor a unit in a double's last place smaller (2^-53) is no tie.
     TExtended lowest = PlaneCost(FSites[candidates[0]], x, y, FEuclidean);
     for (const std::uint32_t i : candidates)
         lowest = std::min(lowest, PlaneCost(FSites[i], x, y, FEuclidean));
     for (const std::uint32_t i : candidates) {
-        if (PlaneCost(FSites[i], x, y, FEuclidean) <= lowest + 0x1p-50L * std::fabs(lowest))
+        if (PlaneCost(FSites[i], x, y, FEuclidean) <= lowest + 0x1p-60L * std::fabs(lowest))
             return i;
     }
     return candidates[0];

@@ -243,6 +243,14 @@ private:
         return FIndex.At(x, y);
     }
 
+    // Whether a straight piece runs along a side of the frame.
+    bool AlongFrame(const TBorderPiece &p) const
+    {
+        return !p.Arc
+               && ((p.X0 == p.X1 && (p.X0 == 0 || p.X0 == FWinners.Width))
+                   || (p.Y0 == p.Y1 && (p.Y0 == 0 || p.Y0 == FWinners.Height)));
+    }
+
     // Whether a point lies on the frame. A border that only touches the frame
     // there (a circle tangent to a side) still ends an edge at it, so that
     // the frame is cut at the point and each stretch of it has one owner.
@@ -257,10 +265,7 @@ private:
         std::map<TPair, std::vector<TBorderPiece>> raw;
         const auto add = [&](std::uint32_t first, std::uint32_t second, const TBorderPiece &p) {
             // A border along the frame is the frame's edge, made below.
-            const bool alongFrame = !p.Arc
-                                    && ((p.X0 == p.X1 && (p.X0 == 0 || p.X0 == FWinners.Width))
-                                        || (p.Y0 == p.Y1 && (p.Y0 == 0 || p.Y0 == FWinners.Height)));
-            if (!alongFrame)
+            if (!AlongFrame(p))
                 raw[{first, second}].push_back(p);
         };
         // Each leaf's pieces are found on all processors, then gathered in
@@ -303,7 +308,13 @@ private:
                     out.WholeCircles.push_back(p);
                     continue;
                 }
-                out.Pieces.push_back(TPiece{Point(p.X0, p.Y0), Point(p.X1, p.Y1), p.Arc, p.Angle0, p.Angle1});
+                const std::uint32_t from = Point(p.X0, p.Y0), to = Point(p.X1, p.Y1);
+                // A straight border within SamePoint of a side of the frame
+                // along its whole length bounds a sliver of no width there.
+                const TCellPoint &u = FDiagram.Vertices[from], &v = FDiagram.Vertices[to];
+                if (AlongFrame(TBorderPiece{u.X, u.Y, v.X, v.Y, p.Arc}))
+                    continue;
+                out.Pieces.push_back(TPiece{from, to, p.Arc, p.Angle0, p.Angle1});
             }
         }
         FGroups = FIndex.Groups(FWinners.Width, FWinners.Height);
