@@ -108,10 +108,6 @@ const TRunCase RunCases[] = {
      "Floating point overflow.\n"},
     {"a position beyond any pixel in a vector picture", Args({"--format", "svg", "-o", "-"}), "1e20,0", 1, "",
      "Invalid floating point operation.\n"},
-    // Two seeds far out whose Apollonius circles with the near one nearly coincide.
-    {"borders too close together to trace", Args({"--size", "100x100", "-o", "voronoi.svg"}),
-     "-2100000000,50,#FF0000,0.00000003\n50,50,#00FF00\n-2100000000,60,#0000FF,0.00000003\n", 1, "",
-     "The borders lie too close together to be traced as vector cells.\n"},
     {"no seed for a vector picture",
      Args({"-o", "cells.svg", "empty.txt"}),
      {},

@@ -133,6 +133,10 @@ std::vector<TSvgCase> Cases()
         cases.push_back({"a thin row" + metric, 90, 1, Distinct(SpreadSeeds(16, 12, 90, 1, 0.4)), euclidean});
         cases.push_back({"a thin column" + metric, 1, 90, Distinct(SpreadSeeds(17, 12, 1, 90, 0.4)), euclidean});
         cases.push_back({"two by two" + metric, 2, 2, Listed({{0, 0, 1.0}, {1, 1, 1.0}, {2, 0, 0.7}}), euclidean});
+        // Two seeds far out whose Apollonius circles with the near one nearly
+        // coincide along the whole picture.
+        cases.push_back({"far seeds whose circles nearly coincide" + metric, 100, 100,
+                         Listed({{-4200000, 50, 1e-5}, {50, 50, 1.0}, {-4200000, 51, 1e-5}}), euclidean});
         // A disc whose circle only touches the frame's bottom side.
         cases.push_back(
             {"a circle tangent to the frame" + metric, 1, 3, Listed({{0, 2, 3.0}, {0, 4, 1.0}}), euclidean});

@@ -1,12 +1,13 @@
 #include "geometry/u_BorderPieces.h"
 
+#include "geometry/u_Tolerances.h"
+
 #include <algorithm>
 #include <limits>
 #include <numbers>
 
 namespace {
 
-constexpr TExtended HugeRadius = 1e13L;
 constexpr TExtended TwoPi = 2 * std::numbers::pi_v<TExtended>;
 
 TExtended Magnitude(const TPlaneSite &s) { return std::fabs(static_cast<TExtended>(s.Factor)); }
@@ -138,6 +139,20 @@ void CirclePieces(const TPlaneSite &a, const TPlaneSite &b, const TBorderCurve &
                                 [](const TCrossing &p, const TCrossing &q) { return p.X == q.X && p.Y == q.Y; }),
                     crossings.end());
     const std::size_t n = crossings.size();
+    if (n == 1) {
+        // A circle that touches a side at one point and no more: the whole
+        // circle from that point round, in two halves through the point
+        // opposite, if it lies inside.
+        const TCrossing &c = crossings.front();
+        const TExtended opposite = reference + c.Angle + std::numbers::pi_v<TExtended>;
+        const TExtended px = circle.CentreX + circle.Radius * std::cos(opposite);
+        const TExtended py = circle.CentreY + circle.Radius * std::sin(opposite);
+        if (r.Contains(px, py)) {
+            pieces.push_back(TBorderPiece{c.X, c.Y, px, py, true, false, reference + c.Angle, opposite});
+            pieces.push_back(TBorderPiece{px, py, c.X, c.Y, true, false, opposite, reference + c.Angle + TwoPi});
+        }
+        return;
+    }
     for (std::size_t i = 0; i < n && n > 1; ++i) {
         const TCrossing &from = crossings[i];
         const TCrossing &to = crossings[(i + 1) % n];
@@ -250,7 +265,7 @@ TBorderCurve EuclideanBorder(const TPlaneSite &a, const TPlaneSite &b)
         curve.CentreX = a.X - wb * wb * ex / denominator;
         curve.CentreY = a.Y - wb * wb * ey / denominator;
         curve.Radius = wa * wb * std::sqrt(ex * ex + ey * ey) / std::fabs(denominator);
-        if (curve.Radius <= HugeRadius)
+        if (curve.Radius <= Tolerance::HugeRadius)
             return curve;
     }
     // The point that divides a-b as the factors do, and the perpendicular there.

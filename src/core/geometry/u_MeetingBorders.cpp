@@ -1,24 +1,13 @@
 #include "geometry/u_MeetingBorders.h"
 
+#include "geometry/u_Tolerances.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
 
 namespace {
-
-// Meeting points that different pairs or triples of seeds give for one point
-// differ by their rounding: points within this, relative to 1 + |x| + |y|, are
-// one meeting. Far below the 2^-30 px at which the tracer joins points.
-constexpr TExtended SameMeeting = 1e-15L;
-
-// Costs within this of each other, relative to their sum, are not told apart:
-// a stretch whose middle another seed ties is not traced here. The costs are
-// a few long double operations on exact inputs, each rounded by 2^-64, so
-// 2^-56 is well above their error, and still below the differences of
-// factors a few units in a double's last place apart (2^-52 each), whose
-// borders run a hair beside each other and must be told apart.
-constexpr TExtended SameCost = 0x1p-56L;
 
 struct TPoint2
 {
@@ -140,7 +129,7 @@ void ManhattanMeetings(std::span<const TPlaneSite> s, const std::vector<TSeedPai
 }
 
 // One point for each meeting, however many pairs or triples found it: points
-// within SameMeeting of one kept earlier (in the order of x, then y) are that
+// within Tolerance::SameMeeting of one kept earlier (in the order of x, then y) are that
 // point. This is the one rule by which computed meetings merge; points
 // farther apart stay separate vertices.
 std::vector<TPoint2> DistinctMeetings(std::vector<TPoint2> meetings)
@@ -151,7 +140,7 @@ std::vector<TPoint2> DistinctMeetings(std::vector<TPoint2> meetings)
     for (const TPoint2 &m : meetings) {
         const TExtended scale = 1 + std::fabs(m.X) + std::fabs(m.Y);
         if (std::none_of(distinct.begin(), distinct.end(), [&](const TPoint2 &d) {
-                return std::fabs(d.X - m.X) + std::fabs(d.Y - m.Y) <= SameMeeting * scale;
+                return std::fabs(d.X - m.X) + std::fabs(d.Y - m.Y) <= Tolerance::SameMeeting * scale;
             }))
             distinct.push_back(m);
     }
@@ -224,10 +213,10 @@ bool OnPiece(const TBorderPiece &p, const TBorderCurve &curve, const TPoint2 &v,
     if (!p.Arc) {
         // Distance from the segment's line.
         const TExtended dx = p.X1 - p.X0, dy = p.Y1 - p.Y0;
-        return std::fabs(dx * (v.Y - p.Y0) - dy * (v.X - p.X0)) <= 1e-12L * scale * std::hypot(dx, dy);
+        return std::fabs(dx * (v.Y - p.Y0) - dy * (v.X - p.X0)) <= Tolerance::OnPiece * scale * std::hypot(dx, dy);
     }
     const TExtended off = std::hypot(v.X - curve.CentreX, v.Y - curve.CentreY) - curve.Radius;
-    return std::fabs(off) <= 1e-12L * (scale + curve.Radius);
+    return std::fabs(off) <= Tolerance::OnPiece * (scale + curve.Radius);
 }
 
 std::size_t Index(int i) { return static_cast<std::size_t>(i); }
@@ -334,7 +323,7 @@ bool MeetingBorderPieces(std::span<const TPlaneSite> seeds, const TPlaneRect &re
                     if (static_cast<int>(o) == pairs[k].First || static_cast<int>(o) == pairs[k].Second)
                         continue;
                     const TExtended other = PlaneCost(seeds[o], mid.X, mid.Y, euclidean);
-                    if (std::fabs(other - pair) <= SameCost * (std::fabs(other) + std::fabs(pair)))
+                    if (std::fabs(other - pair) <= Tolerance::SameCost * (std::fabs(other) + std::fabs(pair)))
                         return false;
                     beaten = beaten || other < pair;
                 }

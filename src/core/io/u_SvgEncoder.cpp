@@ -2,6 +2,7 @@
 
 #include "base/u_ColorText.h"
 #include "base/u_SeedMark.h"
+#include "geometry/u_Tolerances.h"
 
 #include <algorithm>
 #include <charconv>
@@ -38,15 +39,9 @@ TExtended Sagitta(TExtended radius, const TCellPoint &p, const TCellPoint &q)
     return half2 / (radius + std::sqrt(std::max<TExtended>(0, radius * radius - half2)));
 }
 
-// An arc that bulges less than half the coordinates' last digit from its
-// chord is written as the chord, which it cannot be told from at that
-// precision; renderers also lose such arcs of huge radius to their own
-// rounding (librsvg drops the whole path).
-constexpr TExtended FlattestArc = 0.0005L;
-
 void PutStep(QByteArray &out, const TCellStep &step, const TCellPoint &from, const TCellPoint &to, bool forward)
 {
-    if (step.Arc && Sagitta(step.Radius, from, to) >= FlattestArc) {
+    if (step.Arc && Sagitta(step.Radius, from, to) >= Tolerance::FlattestArc) {
         out += 'A';
         PutNumber(out, step.Radius);
         out += ' ';

@@ -2,6 +2,7 @@
 
 #include "base/u_Errors.h"
 #include "geometry/u_MeetingBorders.h"
+#include "geometry/u_Tolerances.h"
 #include "raster/u_PairDominance.h"
 
 #include <algorithm>
@@ -9,18 +10,6 @@
 #include <cmath>
 
 namespace {
-
-// Squares are split down to this side at most, about 6e-5 px: where three or
-// more seeds are still left, they meet at one point for any picture.
-constexpr TExtended SmallestSquare = 0x1p-14L;
-
-// A pair test proves a strict win by at least this factor, so a tie is never
-// taken for a win.
-constexpr TExtended PairMargin = 1.0L + 0x1p-40L;
-
-// The relative rounding of a bound here (a square root and a product of
-// long doubles) is far below this.
-constexpr TExtended BoundSlack = 0x1p-56L;
 
 // Borders of seeds far away can come so close along a whole curve (two
 // Apollonius circles of nearly the same far seeds, say) that only the
@@ -127,7 +116,7 @@ bool OwnsAreaOfCell(const std::vector<TPlaneSite> &sites, std::uint32_t b, const
         // rounding of the costs (2^-64 per operation); factors a few units
         // in a double's last place apart (2^-52) still differ.
         const auto keeps = [c, b](TExtended g, TExtended scale) {
-            const TExtended slack = 0x1p-58L * scale;
+            const TExtended slack = Tolerance::ClippedTie * scale;
             return c < b ? g < -slack : g <= slack;
         };
         TPolygon clipped;
@@ -156,7 +145,7 @@ bool OwnsAreaOfCell(const std::vector<TPlaneSite> &sites, std::uint32_t b, const
         const auto &q = polygon.Items[(k + 1) % polygon.Count];
         area += p.X * q.Y - q.X * p.Y;
     }
-    return std::fabs(area) / 2 > 0x1p-40L * (cell.X1 - cell.X0) * (cell.Y1 - cell.Y0);
+    return std::fabs(area) / 2 > Tolerance::SliverArea * (cell.X1 - cell.X0) * (cell.Y1 - cell.Y0);
 }
 
 // Manhattan: whether seed `b` owns some area of the rectangle against the
@@ -206,7 +195,7 @@ bool OwnsSomeManhattanArea(const std::vector<TPlaneSite> &sites, std::uint32_t b
 } // namespace
 
 TCellTree::TCellTree(const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height, bool euclidean)
-    : FSites(sites), FWidth(width), FHeight(height), FEuclidean(euclidean), FSmallest(SmallestSquare),
+    : FSites(sites), FWidth(width), FHeight(height), FEuclidean(euclidean), FSmallest(Tolerance::SmallestSquare),
       FMostSquares(std::max(MostSquaresAtLeast,
                             SquaresPerPixel * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)))
 {
@@ -381,7 +370,7 @@ void TCellTree::Prune(const TPlaneRect &rect, const std::vector<std::uint32_t> &
     }
     kept.clear();
     for (std::size_t k = 0; k < candidates.size(); ++k) {
-        if (!(lo[k] > lowestHigh + BoundSlack * (std::fabs(lo[k]) + std::fabs(lowestHigh))))
+        if (!(lo[k] > lowestHigh + Tolerance::BoundSlack * (std::fabs(lo[k]) + std::fabs(lowestHigh))))
             kept.push_back(candidates[k]);
     }
     if (kept.size() > 2)
@@ -416,8 +405,8 @@ void TCellTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> &k
             const TPlaneSite &b = FSites[i];
             const TPairSite bs{b.X, b.Y, std::fabs(static_cast<TExtended>(b.Factor))};
             // With negative factors the larger magnitude times distance wins.
-            const bool beaten = c.Factor > 0 ? ExceedsThroughout(pairRect, cs, bs, PairMargin, FEuclidean)
-                                             : ExceedsThroughout(pairRect, bs, cs, PairMargin, FEuclidean);
+            const bool beaten = c.Factor > 0 ? ExceedsThroughout(pairRect, cs, bs, Tolerance::PairMargin, FEuclidean)
+                                             : ExceedsThroughout(pairRect, bs, cs, Tolerance::PairMargin, FEuclidean);
             const bool tiesOnly = !FEuclidean && i > champion && std::fabs(b.Factor) == std::fabs(c.Factor)
                                   && SameManhattanDistance(b, c, rect);
             return beaten || tiesOnly;
@@ -474,7 +463,7 @@ std::uint32_t TCellTree::OwnerAt(TExtended x, TExtended y) const
     for (const std::uint32_t i : candidates)
         lowest = std::min(lowest, PlaneCost(FSites[i], x, y, FEuclidean));
     for (const std::uint32_t i : candidates) {
-        if (PlaneCost(FSites[i], x, y, FEuclidean) <= lowest + 0x1p-60L * std::fabs(lowest))
+        if (PlaneCost(FSites[i], x, y, FEuclidean) <= lowest + Tolerance::OwnerTie * std::fabs(lowest))
             return i;
     }
     return candidates[0];

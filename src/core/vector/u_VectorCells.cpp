@@ -1,9 +1,9 @@
 #include "vector/u_VectorCells.h"
 
 #include "base/u_Errors.h"
-
 #include "geometry/u_BorderPieces.h"
 #include "geometry/u_MeetingBorders.h"
+#include "geometry/u_Tolerances.h"
 #include "vector/u_CellTree.h"
 
 #include <algorithm>
@@ -17,16 +17,13 @@
 namespace {
 
 constexpr TExtended Pi = std::numbers::pi_v<TExtended>;
-// Points closer than this are one point: far below the output's 0.001 px and
-// far above the rounding of points computed on two sides of a square.
-constexpr TExtended SamePoint = 0x1p-30L;
 // Arcs are written in steps of at most 120 degrees, where the renderer's own
 // reconstruction of the centre from the ends is well conditioned.
 constexpr TExtended LongestStep = 2 * Pi / 3;
 
 using TPair = std::pair<std::uint32_t, std::uint32_t>;
 
-// Gives nearby points one group: points closer than SamePoint are joined,
+// Gives nearby points one group: points closer than Tolerance::SamePoint are joined,
 // and so, in turn, are their neighbours, so that where a few borders meet in
 // less than that the meeting is one point whatever the order they come in.
 class TPointIndex
@@ -88,7 +85,7 @@ private:
         bool operator<(const TCellKey &o) const { return I != o.I ? I < o.I : J != o.J ? J < o.J : Point < o.Point; }
     };
 
-    // Joins every two points closer than SamePoint. Such points lie in the
+    // Joins every two points closer than Tolerance::SamePoint. Such points lie in the
     // same cell of a grid of that side or in neighbouring ones. With the
     // points in cell order, a point is compared with those after it in its
     // own row of cells (its cell and the next) and with those of the three
@@ -100,13 +97,13 @@ private:
         std::iota(FParent.begin(), FParent.end(), 0u);
         std::vector<TCellKey> sorted(FPoints.size());
         for (std::uint32_t v = 0; v < FPoints.size(); ++v) {
-            sorted[v] = TCellKey{static_cast<std::int64_t>(std::floor(FPoints[v].X / SamePoint)),
-                                 static_cast<std::int64_t>(std::floor(FPoints[v].Y / SamePoint)), v};
+            sorted[v] = TCellKey{static_cast<std::int64_t>(std::floor(FPoints[v].X / Tolerance::SamePoint)),
+                                 static_cast<std::int64_t>(std::floor(FPoints[v].Y / Tolerance::SamePoint)), v};
         }
         std::sort(sorted.begin(), sorted.end());
         const auto join = [&](const TCellKey &a, const TCellKey &b) {
             const TCellPoint &p = FPoints[a.Point], &q = FPoints[b.Point];
-            if (std::fabs(q.X - p.X) <= SamePoint && std::fabs(q.Y - p.Y) <= SamePoint)
+            if (std::fabs(q.X - p.X) <= Tolerance::SamePoint && std::fabs(q.Y - p.Y) <= Tolerance::SamePoint)
                 FParent[Root(b.Point)] = Root(a.Point);
         };
         std::size_t nextRow = 0;
@@ -237,7 +234,9 @@ private:
     // on it, where the frame is cut.
     std::uint32_t Point(TExtended x, TExtended y)
     {
-        const auto onto = [](TExtended v, TExtended side) { return std::fabs(v - side) <= SamePoint ? side : v; };
+        const auto onto = [](TExtended v, TExtended side) {
+            return std::fabs(v - side) <= Tolerance::SamePoint ? side : v;
+        };
         x = onto(onto(x, 0), FWinners.Width);
         y = onto(onto(y, 0), FWinners.Height);
         return FIndex.At(x, y);
@@ -309,7 +308,7 @@ private:
                     continue;
                 }
                 const std::uint32_t from = Point(p.X0, p.Y0), to = Point(p.X1, p.Y1);
-                // A straight border within SamePoint of a side of the frame
+                // A straight border within Tolerance::SamePoint of a side of the frame
                 // along its whole length bounds a sliver of no width there.
                 const TCellPoint &u = FDiagram.Vertices[from], &v = FDiagram.Vertices[to];
                 if (AlongFrame(TBorderPiece{u.X, u.Y, v.X, v.Y, p.Arc}))
@@ -381,8 +380,8 @@ private:
                     if (found == cell.end())
                         continue;
                     const TPlaneRect &r = leaves[found->second]->Rect;
-                    placed = p.X >= r.X0 - SamePoint && p.X <= r.X1 + SamePoint && p.Y >= r.Y0 - SamePoint
-                             && p.Y <= r.Y1 + SamePoint;
+                    placed = p.X >= r.X0 - Tolerance::SamePoint && p.X <= r.X1 + Tolerance::SamePoint
+                             && p.Y >= r.Y0 - Tolerance::SamePoint && p.Y <= r.Y1 + Tolerance::SamePoint;
                     if (placed)
                         FClusterOfPoint[FGroups.Root[v]] = static_cast<std::int64_t>(FClusterRoot[found->second]);
                 }
@@ -470,7 +469,9 @@ private:
     void AddChain(const TPairPieces &pp, const std::vector<std::pair<std::size_t, bool>> &chain, std::uint32_t start,
                   std::uint32_t end, std::uint32_t seedA, std::uint32_t seedB)
     {
-        const bool closed = start == end;
+        // A circle that only touches the frame keeps that point as both its
+        // ends, so that the frame is cut there.
+        const bool closed = start == end && !OnFrame(start);
         if (pp.Circle) {
             TExtended span = 0;
             for (const auto &[k, forward] : chain) {
@@ -494,7 +495,7 @@ private:
             const TCellPoint &r = FDiagram.Vertices[points[i + 1]];
             const TExtended cross = (q.X - p.X) * (r.Y - q.Y) - (q.Y - p.Y) * (r.X - q.X);
             const TExtended scale = std::hypot(q.X - p.X, q.Y - p.Y) * std::hypot(r.X - q.X, r.Y - q.Y);
-            if (std::fabs(cross) > 1e-12L * scale)
+            if (std::fabs(cross) > Tolerance::Collinear * scale)
                 corners.push_back(points[i]);
         }
         corners.push_back(points.back());
@@ -591,7 +592,7 @@ private:
             const TCellPoint &p = FDiagram.Vertices[a], &q = FDiagram.Vertices[b];
             // The owner just inside the middle of this stretch.
             TExtended mx = (p.X + q.X) / 2, my = (p.Y + q.Y) / 2;
-            const TExtended inward = std::min(0x1p-20L, std::hypot(q.X - p.X, q.Y - p.Y) / 4);
+            const TExtended inward = std::min(Tolerance::FrameProbe, std::hypot(q.X - p.X, q.Y - p.Y) / 4);
             mx = std::clamp(mx, inward, w - inward);
             my = std::clamp(my, inward, h - inward);
             if (w < 2 * inward)
