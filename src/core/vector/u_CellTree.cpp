@@ -265,20 +265,21 @@ std::int32_t TCellTree::Build(TPart &part, const TPlaneRect &square, const std::
     std::vector<std::uint32_t> kept;
     Prune(rect, candidates, kept);
     const TExtended side = square.X1 - square.X0;
-    const bool meeting = kept.size() >= 3 && kept.size() <= MostForMeeting && TracesMeeting(rect, kept);
+    std::vector<TMeetingPiece> pieces;
+    const bool meeting = kept.size() >= 3 && kept.size() <= MostForMeeting && TracesMeeting(rect, kept, pieces);
     if (kept.size() <= 2 || meeting || side <= FSmallest) {
-        TLeaf leaf{rect,
-                   kept.size() == 1   ? TKind::One
-                   : kept.size() == 2 ? TKind::Two
-                   : meeting          ? TKind::Meeting
-                                      : TKind::Vertex,
-                   0,
-                   0,
-                   {}};
+        TLeaf leaf{
+            rect,
+            kept.size() == 1 ? TKind::One : kept.size() == 2 ? TKind::Two : meeting ? TKind::Meeting : TKind::Vertex,
+            0,
+            0,
+            {},
+            {}};
         leaf.First = kept[0];
         leaf.Second = kept.size() > 1 ? kept[1] : kept[0];
         if (kept.size() > 2)
             leaf.Candidates = std::move(kept);
+        leaf.Pieces = std::move(pieces);
         part.Nodes[static_cast<std::size_t>(index)].Leaf = static_cast<std::int32_t>(part.Leaves.size());
         part.Leaves.push_back(std::move(leaf));
         return index;
@@ -350,12 +351,12 @@ void TCellTree::BuildInParallel(const TPlaneRect &square, const std::vector<std:
     }
 }
 
-bool TCellTree::TracesMeeting(const TPlaneRect &rect, const std::vector<std::uint32_t> &seeds) const
+bool TCellTree::TracesMeeting(const TPlaneRect &rect, const std::vector<std::uint32_t> &seeds,
+                              std::vector<TMeetingPiece> &pieces) const
 {
     std::vector<TPlaneSite> sites;
     for (const std::uint32_t i : seeds)
         sites.push_back(FSites[i]);
-    std::vector<TMeetingPiece> pieces;
     return MeetingBorderPieces(sites, rect, FEuclidean, pieces);
 }
 

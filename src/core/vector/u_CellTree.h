@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/u_MeetingBorders.h"
 #include "geometry/u_PlaneGeometry.h"
 
 #include <atomic>
@@ -35,6 +36,9 @@ public:
         // Meeting (whose borders MeetingBorderPieces traces exactly) and Vertex:
         // every seed left, in list order.
         std::vector<std::uint32_t> Candidates;
+        // Meeting: the borders found when the square was tried, by places in
+        // Candidates.
+        std::vector<TMeetingPiece> Pieces;
     };
 
     // `sites` in list order; the picture is width x height, both at least 1.
@@ -79,7 +83,8 @@ private:
     };
 
     void DropTwins(std::vector<std::uint32_t> &candidates) const;
-    bool TracesMeeting(const TPlaneRect &rect, const std::vector<std::uint32_t> &seeds) const;
+    bool TracesMeeting(const TPlaneRect &rect, const std::vector<std::uint32_t> &seeds,
+                       std::vector<TMeetingPiece> &pieces) const;
     std::int32_t Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates,
                        int splitDepth, std::vector<TPending> *pending) const;
     void BuildInParallel(const TPlaneRect &square, const std::vector<std::uint32_t> &candidates);

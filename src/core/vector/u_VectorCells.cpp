@@ -281,18 +281,14 @@ private:
                 BorderPieces(FSites[leaf.First], FSites[leaf.Second], leaf.Rect, FEuclidean, pieces);
                 for (const TBorderPiece &p : pieces)
                     out.push_back(TMeetingPiece{0, 1, p});
-            } else if (leaf.Kind == TCellTree::TKind::Meeting) {
-                std::vector<TPlaneSite> sites;
-                for (const std::uint32_t i : leaf.Candidates)
-                    sites.push_back(FSites[i]);
-                MeetingBorderPieces(sites, leaf.Rect, FEuclidean, out);
             }
         }
         for (std::size_t k = 0; k < leaves.size(); ++k) {
             const TCellTree::TLeaf &leaf = leaves[k];
             const std::uint32_t pair[2] = {leaf.First, leaf.Second};
             const std::uint32_t *names = leaf.Kind == TCellTree::TKind::Meeting ? leaf.Candidates.data() : pair;
-            for (const TMeetingPiece &t : found[k])
+            // A meeting's pieces were found when its square was tried.
+            for (const TMeetingPiece &t : leaf.Kind == TCellTree::TKind::Meeting ? leaf.Pieces : found[k])
                 add(names[t.First], names[t.Second], t.Piece);
         }
         for (auto &[pair, pieces] : raw) {
