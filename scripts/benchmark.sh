@@ -3,8 +3,9 @@
 # fill against the reference loop (Google Benchmark, one run per case, table
 # at the end). Then quiltery-render as a whole process: writing a BMP (to a
 # file and into a pipe) against only reading and listing the same seeds, the
-# vector cells (SVG) against the BMP, and drawing against the reference loop. Run after scripts/setup.sh; takes a few
-# minutes. Extra arguments go to Google Benchmark.
+# vector cells (SVG) against the BMP, drawing against the reference loop, and
+# the vector cells of the shapes hardest to trace. Run after scripts/setup.sh;
+# takes a few minutes. Extra arguments go to Google Benchmark.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -88,3 +89,34 @@ against_reference() {
 }
 against_reference "1920x1080, 1,000 seeds" --size 1920x1080 --random-seed 1 "$work/seeds.txt"
 against_reference "640x480, 1,000 packed seeds" --size 640x480 --random-seed 1 "$work/packed.txt"
+
+# Vector cells of the shapes that are hardest to trace, one run each: wall
+# time and peak memory (GNU time), with the BMP of the same seeds beside them.
+awk 'BEGIN { for (y = 0; y <= 100; y++) for (x = 0; x <= 100; x++) printf "%d,%d,#%06X\r\n", x, y, (x * 7919 + y * 104729) % 16777216 }' \
+    > "$work/grid.txt"
+awk 'BEGIN { for (x = 0; x < 1920; x++) printf "%.6f,50,#%06X\r\n", x * 100 / 1920, (x * 7919) % 16777216 }' > "$work/row.txt"
+awk 'BEGIN { for (i = 0; i < 10000; i++) { a = 2 * 3.14159265358979 * i / 10000
+        printf "%.6f,%.6f,#%06X\r\n", 50 + 25 * cos(a), 50 + 45 * sin(a), (i * 7919) % 16777216 } }' > "$work/ring.txt"
+awk 'BEGIN { for (y = 0; y < 1080; y += 6) for (x = 0; x < 1920; x += 6)
+        printf "%.6f,%.6f,#%06X\r\n", x * 100 / 1920, y * 100 / 1080, (x * 7 + y * 13) % 16777216 }' > "$work/grid6.txt"
+awk 'BEGIN { srand(7); for (i = 0; i < 100000; i++)
+        printf "%.4f,%.4f,#%06X,%.3f\r\n", 100 * rand(), 100 * rand(), int(16777216 * rand()), 0.8 + 0.45 * rand() }' \
+    > "$work/100k.txt"
+echo
+echo "Vector cells of hard shapes, one run each (wall time, peak memory):"
+echo "| seeds | size | SVG | BMP |"
+echo "|---|---|---:|---:|"
+measure() {
+    /usr/bin/time -f '%e s, %M KB' "$render" "$@" 2>&1 > /dev/null | tail -n 1
+}
+hard() {
+    local name=$1 size=$2 file=$3
+    printf '| %s | %s | %s | %s |\n' "$name" "$size" \
+        "$(measure --size "$size" --random-seed 1 -o "$work/hard.svg" "$file")" \
+        "$(measure --size "$size" --random-seed 1 -o "$work/hard.bmp" "$file")"
+}
+hard "every whole percent (10,201)" 510x622 "$work/grid.txt"
+hard "a 6 px grid (57,600)" 1920x1080 "$work/grid6.txt"
+hard "a row of 1,920" 1920x1080 "$work/row.txt"
+hard "a ring of 10,000" 1920x1080 "$work/ring.txt"
+hard "100,000 random" 3840x2160 "$work/100k.txt"
