@@ -109,6 +109,26 @@ void CirclePieces(const TPlaneSite &a, const TPlaneSite &b, const TBorderCurve &
     SideRoots(a, b, r.X1, r.Y0, r.X1, r.Y1, crossings);
     SideRoots(a, b, r.X0, r.Y0, r.X1, r.Y0, crossings);
     SideRoots(a, b, r.X0, r.Y1, r.X1, r.Y1, crossings);
+    // A circle that comes within SamePoint of a side, on either side of it,
+    // touches it for every purpose of the tracing (which joins points that
+    // close): unless a crossing is already there, its point nearest the side
+    // becomes one, so that a side of the frame is cut there and each stretch
+    // of it keeps one owner. `gap` is how far the circle stays inside.
+    const auto touch = [&](TExtended gap, TExtended x, TExtended y) {
+        if (!(std::fabs(gap) <= Tolerance::SamePoint) || !r.Contains(x, y))
+            return;
+        const bool near = std::any_of(crossings.begin(), crossings.end(), [&](const TCrossing &c) {
+            return std::fabs(c.X - x) <= Tolerance::SamePoint && std::fabs(c.Y - y) <= Tolerance::SamePoint;
+        });
+        if (!near)
+            crossings.push_back({0, x, y});
+    };
+    if (circle.Radius <= 1 / Tolerance::SamePoint) {
+        touch((circle.CentreX - circle.Radius) - r.X0, r.X0, circle.CentreY);
+        touch(r.X1 - (circle.CentreX + circle.Radius), r.X1, circle.CentreY);
+        touch((circle.CentreY - circle.Radius) - r.Y0, circle.CentreX, r.Y0);
+        touch(r.Y1 - (circle.CentreY + circle.Radius), circle.CentreX, r.Y1);
+    }
     if (crossings.empty()) {
         // The whole circle inside, or none of it.
         if (circle.CentreX - circle.Radius >= r.X0 && circle.CentreX + circle.Radius <= r.X1
