@@ -148,7 +148,9 @@ TEST(DrawTest, WinnersTellApartSeedsOfTheSameColour)
     const TSeedList seeds{TSeed({0, 0}, Red, 1.0), TSeed({6, 0}, Red, 1.0), TSeed({3, 3}, Blue, 1.0)};
     const TWinnerRaster winners = FindWinners(7, 1, seeds, true);
     ASSERT_EQ(winners.Winners.size(), 7u);
-    EXPECT_EQ(winners.Winners, (std::vector<std::uint32_t>{0, 0, 0, 0, 1, 1, 1})) << "column 3 is a tie";
+    EXPECT_EQ(std::vector<std::uint32_t>(winners.Winners.begin(), winners.Winners.end()),
+              (std::vector<std::uint32_t>{0, 0, 0, 0, 1, 1, 1}))
+        << "column 3 is a tie";
     EXPECT_TRUE(FindWinners(0, 4, seeds, true).Winners.empty());
 }
 

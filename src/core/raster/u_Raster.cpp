@@ -4,34 +4,23 @@
 
 #include "base/u_Errors.h"
 #include "raster/u_FastFill.h"
+#include "raster/u_RasterMemory.h"
 #include "raster/u_ReferenceFill.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
-#include <sys/mman.h>
-
 namespace {
-
-// Large pictures are asked to live on huge pages: a few faults instead of
-// thousands while the fill first touches a fresh picture.
-constexpr std::size_t HugePage = std::size_t{2} << 20;
 
 QImage NewImage(std::int32_t width, std::int32_t height)
 {
     const std::size_t bytesPerLine = 4 * static_cast<std::size_t>(width);
-    const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(height);
-    if (bytes < HugePage)
-        return QImage(width, height, QImage::Format_RGB32);
-    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void *memory = std::aligned_alloc(HugePage, rounded);
+    void *memory = AllocateRaster(bytesPerLine * static_cast<std::size_t>(height));
     if (memory == nullptr)
         return QImage();
-    ::madvise(memory, rounded, MADV_HUGEPAGE);
     return QImage(static_cast<uchar *>(memory), width, height, static_cast<qsizetype>(bytesPerLine),
-                  QImage::Format_RGB32, std::free, memory);
+                  QImage::Format_RGB32, FreeRaster, memory);
 }
 
 // Gives `image` the size and format; one of the same size is reused. Returns

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/u_TSeed.h"
+#include "raster/u_RasterMemory.h"
 
 #include <QImage>
 
@@ -12,12 +13,13 @@
 // timing.
 enum class TFillMethod { Fastest, Reference };
 
-// The owning seed of every pixel, by list index, rows from the top.
+// The owning seed of every pixel, by list index, rows from the top. Its
+// memory is a picture's (huge pages, not cleared before the fill).
 struct TWinnerRaster
 {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    std::vector<std::uint32_t> Winners;
+    std::vector<std::uint32_t, TRasterAllocator<std::uint32_t>> Winners;
 
     std::uint32_t At(std::int32_t x, std::int32_t y) const
     {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+// Memory for a whole picture's cells: a large block is asked to live on huge
+// pages (a few faults instead of thousands while a fill first touches it),
+// and new cells are left as they are, since a fill writes every one.
+
+// `bytes` of memory, on huge pages from 2 MB up; nullptr when there is none.
+// Free it with std::free.
+void *AllocateRaster(std::size_t bytes);
+
+// An allocator for std::vector that takes its memory from AllocateRaster and
+// leaves new elements uninitialised (resize() does not clear them).
+template <typename T>
+struct TRasterAllocator
+{
+    using value_type = T;
+
+    TRasterAllocator() = default;
+    template <typename U>
+    TRasterAllocator(const TRasterAllocator<U> &) noexcept
+    {}
+
+    T *allocate(std::size_t n)
+    {
+        void *memory = AllocateRaster(n * sizeof(T));
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T *>(memory);
+    }
+    void deallocate(T *p, std::size_t) noexcept;
+
+    // Default-initialises: for cells of a plain type, nothing is written.
+    template <typename U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U *p, Arguments &&...arguments)
+    {
+        ::new (static_cast<void *>(p)) U(static_cast<Arguments &&>(arguments)...);
+    }
+
+    friend bool operator==(const TRasterAllocator &, const TRasterAllocator &) { return true; }
+};
+
+void FreeRaster(void *memory) noexcept;
+
+template <typename T>
+void TRasterAllocator<T>::deallocate(T *p, std::size_t) noexcept
+{
+    FreeRaster(p);
+}
