@@ -220,8 +220,8 @@ void SideCrossing(TExtended px, TExtended py, TExtended gp, TExtended qx, TExten
 }
 
 // Manhattan: between the lines through the two seeds the difference of the
-// weighted distances is linear, so in each such cell its zero set is one
-// straight segment, found from the values at the cell's corners.
+// weighted distances is linear, so in each such panel its zero set is one
+// straight segment, found from the values at the panel's corners.
 void ManhattanPieces(const TPlaneSite &a, const TPlaneSite &b, const TPlaneRect &r, std::vector<TBorderPiece> &pieces)
 {
     std::vector<TExtended> xs{r.X0, r.X1}, ys{r.Y0, r.Y1};

@@ -9,11 +9,6 @@
 
 namespace {
 
-struct TPoint2
-{
-    TExtended X, Y;
-};
-
 // Two seeds of the rectangle by their places in `seeds`, First < Second.
 struct TSeedPair
 {
@@ -39,7 +34,7 @@ TQuadric QuadricOf(const TPlaneSite &x, const TPlaneSite &y, TExtended mx, TExte
 }
 
 // Where the line n.q + c = 0 meets the quadric, in offsets q.
-void LineMeetsQuadric(TExtended nx, TExtended ny, TExtended c, const TQuadric &g, std::vector<TPoint2> &out)
+void LineMeetsQuadric(TExtended nx, TExtended ny, TExtended c, const TQuadric &g, std::vector<TPlanePoint> &out)
 {
     const TExtended n2 = nx * nx + ny * ny;
     if (n2 == 0)
@@ -56,11 +51,11 @@ void LineMeetsQuadric(TExtended nx, TExtended ny, TExtended c, const TQuadric &g
 // The points where the Euclidean borders of a-b and a-c meet (so all three
 // are equal), inside the closed rectangle; in local offsets, so that huge
 // circles of nearly equal factors meet as precisely as small ones.
-void EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const TPlaneRect &r, std::vector<TPoint2> &meetings)
+void EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const TPlaneRect &r, std::vector<TPlanePoint> &meetings)
 {
     const TExtended mx = (r.X0 + r.X1) / 2, my = (r.Y0 + r.Y1) / 2;
     const TQuadric ab = QuadricOf(s[0], s[1], mx, my), ac = QuadricOf(s[0], s[2], mx, my);
-    std::vector<TPoint2> local;
+    std::vector<TPlanePoint> local;
     if (ab.A == 0 && ac.A == 0) {
         const TExtended det = ab.Bx * ac.By - ab.By * ac.Bx;
         if (det != 0)
@@ -72,8 +67,8 @@ void EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const TPlaneRect &r, 
         LineMeetsQuadric(ac.A * ab.Bx - ab.A * ac.Bx, ac.A * ab.By - ab.A * ac.By, ac.A * ab.C - ab.A * ac.C, ab,
                          local);
     }
-    for (const TPoint2 &q : local) {
-        const TPoint2 p{mx + q.X, my + q.Y};
+    for (const TPlanePoint &q : local) {
+        const TPlanePoint p{mx + q.X, my + q.Y};
         if (r.Contains(p.X, p.Y))
             meetings.push_back(p);
     }
@@ -84,7 +79,8 @@ void EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const TPlaneRect &r, 
 // the seeds; on the rectangle's sides too, where a neighbour's border may end.
 // `tied` when another seed ties the pair along a whole stretch.
 void ManhattanMeetings(std::span<const TPlaneSite> s, const std::vector<TSeedPair> &pairs,
-                       const std::vector<std::vector<TBorderPiece>> &raw, std::vector<TPoint2> &meetings, bool &tied)
+                       const std::vector<std::vector<TBorderPiece>> &raw, std::vector<TPlanePoint> &meetings,
+                       bool &tied)
 {
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const TPlaneSite &first = s[static_cast<std::size_t>(pairs[k].First)];
@@ -105,10 +101,10 @@ void ManhattanMeetings(std::span<const TPlaneSite> s, const std::vector<TSeedPai
                 }
                 std::sort(ts.begin(), ts.end());
                 const auto at = [&p](TExtended t) {
-                    return TPoint2{p.X0 + t * (p.X1 - p.X0), p.Y0 + t * (p.Y1 - p.Y0)};
+                    return TPlanePoint{p.X0 + t * (p.X1 - p.X0), p.Y0 + t * (p.Y1 - p.Y0)};
                 };
                 for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
-                    const TPoint2 u = at(ts[i]), v = at(ts[i + 1]);
+                    const TPlanePoint u = at(ts[i]), v = at(ts[i + 1]);
                     const TExtended hu = h(u.X, u.Y), hv = h(v.X, v.Y);
                     if (hu == 0 && hv == 0) {
                         tied = true;
@@ -132,14 +128,14 @@ void ManhattanMeetings(std::span<const TPlaneSite> s, const std::vector<TSeedPai
 // within Tolerance::SameMeeting of one kept earlier (in the order of x, then y) are that
 // point. This is the one rule by which computed meetings merge; points
 // farther apart stay separate vertices.
-std::vector<TPoint2> DistinctMeetings(std::vector<TPoint2> meetings)
+std::vector<TPlanePoint> DistinctMeetings(std::vector<TPlanePoint> meetings)
 {
     std::sort(meetings.begin(), meetings.end(),
-              [](const TPoint2 &p, const TPoint2 &q) { return p.X < q.X || (p.X == q.X && p.Y < q.Y); });
-    std::vector<TPoint2> distinct;
-    for (const TPoint2 &m : meetings) {
+              [](const TPlanePoint &p, const TPlanePoint &q) { return p.X < q.X || (p.X == q.X && p.Y < q.Y); });
+    std::vector<TPlanePoint> distinct;
+    for (const TPlanePoint &m : meetings) {
         const TExtended scale = 1 + std::fabs(m.X) + std::fabs(m.Y);
-        if (std::none_of(distinct.begin(), distinct.end(), [&](const TPoint2 &d) {
+        if (std::none_of(distinct.begin(), distinct.end(), [&](const TPlanePoint &d) {
                 return std::fabs(d.X - m.X) + std::fabs(d.Y - m.Y) <= Tolerance::SameMeeting * scale;
             }))
             distinct.push_back(m);
@@ -179,9 +175,9 @@ public:
     }
 
     // A point of the piece between two of its points.
-    TPoint2 Between(const TPoint2 &p, const TPoint2 &q) const
+    TPlanePoint Between(const TPlanePoint &p, const TPlanePoint &q) const
     {
-        const TPoint2 mid{(p.X + q.X) / 2, (p.Y + q.Y) / 2};
+        const TPlanePoint mid{(p.X + q.X) / 2, (p.Y + q.Y) / 2};
         if (!FPiece.Arc)
             return mid;
         const TExtended keyP = Key(p.X, p.Y), keyQ = Key(q.X, q.Y);
@@ -195,7 +191,7 @@ public:
         const TExtended half2 = ((q.X - p.X) * (q.X - p.X) + (q.Y - p.Y) * (q.Y - p.Y)) / 4;
         const TExtended r = FCurve.Radius;
         const TExtended bulge = half2 / (r + std::sqrt(std::max<TExtended>(0, r * r - half2)));
-        return length > 0 ? TPoint2{mid.X + bulge * hx / length, mid.Y + bulge * hy / length} : mid;
+        return length > 0 ? TPlanePoint{mid.X + bulge * hx / length, mid.Y + bulge * hy / length} : mid;
     }
 
 private:
@@ -204,7 +200,7 @@ private:
     TExtended FMidX = 0, FMidY = 0, FUx = 0, FUy = 0, FReach = 0;
 };
 
-bool OnPiece(const TBorderPiece &p, const TBorderCurve &curve, const TPoint2 &v, const TPieceOrder &order)
+bool OnPiece(const TBorderPiece &p, const TBorderCurve &curve, const TPlanePoint &v, const TPieceOrder &order)
 {
     const TExtended k = order.Key(v.X, v.Y), k0 = order.Key(p.X0, p.Y0), k1 = order.Key(p.X1, p.Y1);
     if (!(k > std::min(k0, k1) && k < std::max(k0, k1)))
@@ -226,7 +222,7 @@ std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 // the seeds were not told apart.
 bool EndsPairUp(const std::vector<TMeetingPiece> &kept, std::size_t seeds, const TPlaneRect &rect)
 {
-    std::vector<std::pair<TPoint2, std::vector<int>>> ends;
+    std::vector<std::pair<TPlanePoint, std::vector<int>>> ends;
     const auto count = [&](TExtended x, TExtended y, int first, int second) {
         if (!(x > rect.X0 && x < rect.X1 && y > rect.Y0 && y < rect.Y1))
             return;
@@ -266,7 +262,7 @@ bool MeetingBorderPieces(std::span<const TPlaneSite> seeds, const TPlaneRect &re
             BorderPieces(seeds[Index(pairs[k].First)], seeds[Index(pairs[k].Second)], rect, euclidean, raw[k]);
     };
 
-    std::vector<TPoint2> found;
+    std::vector<TPlanePoint> found;
     bool tied = false;
     if (euclidean) {
         for (std::size_t a = 0; a < seeds.size(); ++a) {
@@ -281,7 +277,7 @@ bool MeetingBorderPieces(std::span<const TPlaneSite> seeds, const TPlaneRect &re
     }
     if (tied)
         return false;
-    const std::vector<TPoint2> meetings = DistinctMeetings(std::move(found));
+    const std::vector<TPlanePoint> meetings = DistinctMeetings(std::move(found));
     // Four or more seeds are traced together where their borders meet at one
     // point at most (a lattice's corner, borders side by side); where they
     // meet at several, smaller squares part them at less cost.
@@ -308,14 +304,14 @@ bool MeetingBorderPieces(std::span<const TPlaneSite> seeds, const TPlaneRect &re
             std::sort(cuts.begin(), cuts.end());
             if (!forward)
                 std::reverse(cuts.begin(), cuts.end());
-            std::vector<TPoint2> points{{p.X0, p.Y0}};
+            std::vector<TPlanePoint> points{{p.X0, p.Y0}};
             for (const auto &[key, m] : cuts)
                 points.push_back(meetings[m]);
             points.push_back({p.X1, p.Y1});
             for (std::size_t i = 0; i + 1 < points.size(); ++i) {
                 // Between two cuts no other seed crosses the pair's border,
                 // so the stretch's middle decides for the whole stretch.
-                const TPoint2 mid = p.Closed ? TPoint2{p.X0, p.Y0} : order.Between(points[i], points[i + 1]);
+                const TPlanePoint mid = p.Closed ? TPlanePoint{p.X0, p.Y0} : order.Between(points[i], points[i + 1]);
                 const TExtended pair =
                     std::min(PlaneCost(first, mid.X, mid.Y, euclidean), PlaneCost(second, mid.X, mid.Y, euclidean));
                 bool beaten = false;

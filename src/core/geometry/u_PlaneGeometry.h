@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/u_Extended.h"
+#include "base/u_PlaneTypes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,17 +14,6 @@ struct TPlaneSite
     TExtended X;
     TExtended Y;
     double Factor;
-};
-
-// A closed rectangle.
-struct TPlaneRect
-{
-    TExtended X0;
-    TExtended Y0;
-    TExtended X1;
-    TExtended Y1;
-
-    bool Contains(TExtended x, TExtended y) const { return x >= X0 && x <= X1 && y >= Y0 && y <= Y1; }
 };
 
 inline TExtended PlaneDistance(const TPlaneSite &s, TExtended x, TExtended y, bool euclidean)

@@ -25,7 +25,7 @@ void PutNumber(QByteArray &out, TExtended value)
     out.append(buffer, end - buffer);
 }
 
-void PutPoint(QByteArray &out, const TCellPoint &p)
+void PutPoint(QByteArray &out, const TPlanePoint &p)
 {
     PutNumber(out, p.X);
     out += ' ';
@@ -33,13 +33,13 @@ void PutPoint(QByteArray &out, const TCellPoint &p)
 }
 
 // How far an arc of radius r over a chord bulges from it.
-TExtended Sagitta(TExtended radius, const TCellPoint &p, const TCellPoint &q)
+TExtended Sagitta(TExtended radius, const TPlanePoint &p, const TPlanePoint &q)
 {
     const TExtended half2 = ((q.X - p.X) * (q.X - p.X) + (q.Y - p.Y) * (q.Y - p.Y)) / 4;
     return half2 / (radius + std::sqrt(std::max<TExtended>(0, radius * radius - half2)));
 }
 
-void PutStep(QByteArray &out, const TCellStep &step, const TCellPoint &from, const TCellPoint &to, bool forward)
+void PutStep(QByteArray &out, const TCellStep &step, const TPlanePoint &from, const TPlanePoint &to, bool forward)
 {
     if (step.Arc && Sagitta(step.Radius, from, to) >= Tolerance::FlattestArc) {
         out += 'A';
@@ -140,7 +140,7 @@ void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std:
                + "\" fill-rule=\"evenodd\" d=\"";
         for (const std::vector<TEdgeUse> &loop : cell.Loops)
             PutLoop(out, diagram, loop);
-        for (const TCellPoint &point : cell.Points) {
+        for (const TPlanePoint &point : cell.Points) {
             out += 'M';
             PutPoint(out, point);
         }

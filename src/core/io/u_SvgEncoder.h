@@ -2,7 +2,7 @@
 
 #include "base/u_TSeed.h"
 #include "io/u_ByteSink.h"
-#include "vector/u_VectorCells.h"
+#include "vector/u_VectorDiagram.h"
 
 #include <QByteArray>
 

@@ -377,8 +377,8 @@ private:
     {
         if ((b.Factor > 0) != (c.Factor > 0) || !ExactOver(b, t))
             return false;
-        const TPairRect rect{static_cast<TExtended>(t.X0), static_cast<TExtended>(t.Y0), static_cast<TExtended>(t.X1),
-                             static_cast<TExtended>(t.Y1)};
+        const TPlaneRect rect{static_cast<TExtended>(t.X0), static_cast<TExtended>(t.Y0), static_cast<TExtended>(t.X1),
+                              static_cast<TExtended>(t.Y1)};
         const TPairSite champion{static_cast<TExtended>(c.X), static_cast<TExtended>(c.Y), std::fabs(c.Factor)};
         const TPairSite other{static_cast<TExtended>(b.X), static_cast<TExtended>(b.Y), std::fabs(b.Factor)};
         // With negative factors the larger magnitude times distance wins.

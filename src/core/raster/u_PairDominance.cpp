@@ -16,12 +16,12 @@ constexpr TExtended RoundingAllowance = 0x1p-56L;
 // Each of the three terms is bounded below over |u_x| <= a, |u_y| <= b on its
 // own; for nearly equal weights the first is tiny and the bound is close to the
 // exact minimum of the nearly linear Q.
-bool EuclideanExceeds(const TPairRect &r, const TPairSite &low, const TPairSite &high, TExtended margin)
+bool EuclideanExceeds(const TPlaneRect &r, const TPairSite &low, const TPairSite &high, TExtended margin)
 {
-    const TExtended mx = (r.Left + r.Right) / 2;
-    const TExtended my = (r.Top + r.Bottom) / 2;
-    const TExtended a = (r.Right - r.Left) / 2;
-    const TExtended b = (r.Bottom - r.Top) / 2;
+    const TExtended mx = (r.X0 + r.X1) / 2;
+    const TExtended my = (r.Y0 + r.Y1) / 2;
+    const TExtended a = (r.X1 - r.X0) / 2;
+    const TExtended b = (r.Y1 - r.Y0) / 2;
     const TExtended hx = high.X - mx, hy = high.Y - my;
     const TExtended lx = low.X - mx, ly = low.Y - my;
     const TExtended h2 = high.Weight * high.Weight;
@@ -47,15 +47,15 @@ bool EuclideanExceeds(const TPairRect &r, const TPairSite &low, const TPairSite 
 // Manhattan distances are linear between the lines through the two sites, so
 // Q = H d(p, h) - K d(p, l) takes its minimum over the rectangle at a corner of
 // the grid those lines cut it into.
-bool ManhattanExceeds(const TPairRect &r, const TPairSite &low, const TPairSite &high, TExtended margin)
+bool ManhattanExceeds(const TPlaneRect &r, const TPairSite &low, const TPairSite &high, TExtended margin)
 {
-    TExtended xs[4] = {r.Left, r.Right, 0, 0};
-    TExtended ys[4] = {r.Top, r.Bottom, 0, 0};
+    TExtended xs[4] = {r.X0, r.X1, 0, 0};
+    TExtended ys[4] = {r.Y0, r.Y1, 0, 0};
     int nx = 2, ny = 2;
     for (const TPairSite *site : {&low, &high}) {
-        if (site->X > r.Left && site->X < r.Right)
+        if (site->X > r.X0 && site->X < r.X1)
             xs[nx++] = site->X;
-        if (site->Y > r.Top && site->Y < r.Bottom)
+        if (site->Y > r.Y0 && site->Y < r.Y1)
             ys[ny++] = site->Y;
     }
     const TExtended k = margin * low.Weight;
@@ -77,7 +77,7 @@ bool ManhattanExceeds(const TPairRect &r, const TPairSite &low, const TPairSite 
 
 } // namespace
 
-bool ExceedsThroughout(const TPairRect &rect, const TPairSite &low, const TPairSite &high, TExtended margin,
+bool ExceedsThroughout(const TPlaneRect &rect, const TPairSite &low, const TPairSite &high, TExtended margin,
                        bool euclidean)
 {
     if (!(high.Weight > 0))

@@ -21,7 +21,7 @@
 //
 // Only areas are traced: a seed that can win only at isolated points (one
 // after a zero or negative factor) is left out from the start.
-class TCellTree
+class TSquareTree
 {
 public:
     enum class TKind { One, Two, Meeting, Vertex };
@@ -44,7 +44,7 @@ public:
     // `sites` in list order; the picture is width x height, both at least 1.
     // Throws EQuilteryError when the borders are too close together to trace
     // in reasonable time and memory.
-    TCellTree(const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height, bool euclidean);
+    TSquareTree(const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height, bool euclidean);
 
     const std::vector<TLeaf> &Leaves() const { return FLeaves; }
 

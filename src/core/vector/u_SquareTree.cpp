@@ -1,4 +1,4 @@
-#include "vector/u_CellTree.h"
+#include "vector/u_SquareTree.h"
 
 #include "base/u_Errors.h"
 #include "geometry/u_MeetingBorders.h"
@@ -75,11 +75,7 @@ bool SameManhattanDistance(const TPlaneSite &a, const TPlaneSite &b, const TPlan
 template <std::size_t N>
 struct TCorners
 {
-    struct TCorner
-    {
-        TExtended X, Y;
-    };
-    TCorner Items[N];
+    TPlanePoint Items[N];
     std::size_t Count = 0;
 
     // False when there is no room left.
@@ -87,16 +83,16 @@ struct TCorners
     {
         if (Count == N)
             return false;
-        Items[Count++] = TCorner{x, y};
+        Items[Count++] = TPlanePoint{x, y};
         return true;
     }
 };
 
-// Manhattan, within one cell between the lines through the seeds, where
+// Manhattan, within one panel between the lines through the seeds, where
 // every difference of costs is linear: whether `b` is below every earlier
-// seed of `others` and not above any later one on some area of the cell.
-bool OwnsAreaOfCell(const std::vector<TPlaneSite> &sites, std::uint32_t b, const std::vector<std::uint32_t> &others,
-                    const TPlaneRect &cell)
+// seed of `others` and not above any later one on some area of the panel.
+bool OwnsAreaOfPanel(const std::vector<TPlaneSite> &sites, std::uint32_t b, const std::vector<std::uint32_t> &others,
+                     const TPlaneRect &panel)
 {
     // Each clip by a half-plane adds at most one corner to a convex polygon;
     // should rounding ever make more, the seed is kept, as if it owned an area.
@@ -105,10 +101,10 @@ bool OwnsAreaOfCell(const std::vector<TPlaneSite> &sites, std::uint32_t b, const
         return PlaneCost(sites[b], x, y, false) - PlaneCost(sites[c], x, y, false);
     };
     TPolygon polygon;
-    polygon.Add(cell.X0, cell.Y0);
-    polygon.Add(cell.X1, cell.Y0);
-    polygon.Add(cell.X1, cell.Y1);
-    polygon.Add(cell.X0, cell.Y1);
+    polygon.Add(panel.X0, panel.Y0);
+    polygon.Add(panel.X1, panel.Y0);
+    polygon.Add(panel.X1, panel.Y1);
+    polygon.Add(panel.X0, panel.Y1);
     for (const std::uint32_t c : others) {
         if (c == b)
             continue;
@@ -145,13 +141,13 @@ bool OwnsAreaOfCell(const std::vector<TPlaneSite> &sites, std::uint32_t b, const
         const auto &q = polygon.Items[(k + 1) % polygon.Count];
         area += p.X * q.Y - q.X * p.Y;
     }
-    return std::fabs(area) / 2 > Tolerance::SliverArea * (cell.X1 - cell.X0) * (cell.Y1 - cell.Y0);
+    return std::fabs(area) / 2 > Tolerance::SliverArea * (panel.X1 - panel.X0) * (panel.Y1 - panel.Y0);
 }
 
 // Manhattan: whether seed `b` owns some area of the rectangle against the
 // other seeds of `others` (at most MostForAreas): below each earlier one and
 // not above any later one. Between the lines through the seeds every
-// difference is linear, so in each such cell the part where `b` is below all
+// difference is linear, so in each such panel the part where `b` is below all
 // the others is the rectangle clipped by half-planes; `b` wins an area exactly
 // when one of those parts has one. Seeds that only ever tie the lowest along a
 // line (three Manhattan borders can run together) are thereby told from those
@@ -185,7 +181,7 @@ bool OwnsSomeManhattanArea(const std::vector<TPlaneSite> &sites, std::uint32_t b
     ny = static_cast<std::size_t>(std::unique(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(ny)) - ys.begin());
     for (std::size_t i = 0; i + 1 < nx; ++i) {
         for (std::size_t j = 0; j + 1 < ny; ++j) {
-            if (OwnsAreaOfCell(sites, b, others, TPlaneRect{xs[i], ys[j], xs[i + 1], ys[j + 1]}))
+            if (OwnsAreaOfPanel(sites, b, others, TPlaneRect{xs[i], ys[j], xs[i + 1], ys[j + 1]}))
                 return true;
         }
     }
@@ -194,7 +190,7 @@ bool OwnsSomeManhattanArea(const std::vector<TPlaneSite> &sites, std::uint32_t b
 
 } // namespace
 
-TCellTree::TCellTree(const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height, bool euclidean)
+TSquareTree::TSquareTree(const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height, bool euclidean)
     : FSites(sites), FWidth(width), FHeight(height), FEuclidean(euclidean), FSmallest(Tolerance::SmallestSquare),
       FMostSquares(std::max(MostSquaresAtLeast,
                             SquaresPerPixel * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)))
@@ -226,7 +222,7 @@ TCellTree::TCellTree(const std::vector<TPlaneSite> &sites, std::int32_t width, s
 // Of seeds at one place, only the one with the smallest weighted distance
 // there can own an area: the others lose everywhere else by their factors
 // alone (or tie everywhere, if equal, and the first takes the ties).
-void TCellTree::DropTwins(std::vector<std::uint32_t> &candidates) const
+void TSquareTree::DropTwins(std::vector<std::uint32_t> &candidates) const
 {
     std::vector<std::uint32_t> order = candidates;
     // The better factor first: the smaller, which is the smaller magnitude
@@ -251,8 +247,8 @@ void TCellTree::DropTwins(std::vector<std::uint32_t> &candidates) const
 // Builds the subtree of `square` into `part`. Below `splitDepth` more levels,
 // squares still to be cut are left in `pending` (when given) as nodes without
 // children, for another build to finish.
-std::int32_t TCellTree::Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates,
-                              int splitDepth, std::vector<TPending> *pending) const
+std::int32_t TSquareTree::Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates,
+                                int splitDepth, std::vector<TPending> *pending) const
 {
     const TPlaneRect rect{square.X0, square.Y0, std::min(square.X1, FWidth), std::min(square.Y1, FHeight)};
     if (!(rect.X0 < rect.X1 && rect.Y0 < rect.Y1))
@@ -310,7 +306,7 @@ std::int32_t TCellTree::Build(TPart &part, const TPlaneRect &square, const std::
 // The top levels are cut first, and the squares below them are built on all
 // processors, each into its own part, then joined in their order: the tree is
 // the same whatever the number of threads.
-void TCellTree::BuildInParallel(const TPlaneRect &square, const std::vector<std::uint32_t> &candidates)
+void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<std::uint32_t> &candidates)
 {
     constexpr int TopLevels = 3;
     TPart top;
@@ -351,8 +347,8 @@ void TCellTree::BuildInParallel(const TPlaneRect &square, const std::vector<std:
     }
 }
 
-bool TCellTree::TracesMeeting(const TPlaneRect &rect, const std::vector<std::uint32_t> &seeds,
-                              std::vector<TMeetingPiece> &pieces) const
+bool TSquareTree::TracesMeeting(const TPlaneRect &rect, const std::vector<std::uint32_t> &seeds,
+                                std::vector<TMeetingPiece> &pieces) const
 {
     std::vector<TPlaneSite> sites;
     for (const std::uint32_t i : seeds)
@@ -360,8 +356,8 @@ bool TCellTree::TracesMeeting(const TPlaneRect &rect, const std::vector<std::uin
     return MeetingBorderPieces(sites, rect, FEuclidean, pieces);
 }
 
-void TCellTree::Prune(const TPlaneRect &rect, const std::vector<std::uint32_t> &candidates,
-                      std::vector<std::uint32_t> &kept) const
+void TSquareTree::Prune(const TPlaneRect &rect, const std::vector<std::uint32_t> &candidates,
+                        std::vector<std::uint32_t> &kept) const
 {
     std::vector<TExtended> lo(candidates.size()), hi(candidates.size());
     TExtended lowestHigh = 0;
@@ -384,7 +380,7 @@ void TCellTree::Prune(const TPlaneRect &rect, const std::vector<std::uint32_t> &
 // there, while three or more are left: a seed that owns nothing here may still
 // be beaten only by one that is not the owner of the centre (a twin at the
 // same place with a factor a hair smaller, say).
-void TCellTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> &kept) const
+void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> &kept) const
 {
     const std::size_t champions = kept.size() <= MostForPairs ? 4 : 1;
     const TExtended cx = (rect.X0 + rect.X1) / 2, cy = (rect.Y0 + rect.Y1) / 2;
@@ -393,7 +389,6 @@ void TCellTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> &k
         byCost.push_back({PlaneCost(FSites[i], cx, cy, FEuclidean), i});
     // Equal values in list order, as `kept` is.
     std::sort(byCost.begin(), byCost.end());
-    const TPairRect pairRect{rect.X0, rect.Y0, rect.X1, rect.Y1};
     for (std::size_t round = 0; round < std::min(champions, byCost.size()) && kept.size() > 2; ++round) {
         const std::uint32_t champion = byCost[round].second;
         if (std::find(kept.begin(), kept.end(), champion) == kept.end())
@@ -406,8 +401,8 @@ void TCellTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> &k
             const TPlaneSite &b = FSites[i];
             const TPairSite bs{b.X, b.Y, std::fabs(static_cast<TExtended>(b.Factor))};
             // With negative factors the larger magnitude times distance wins.
-            const bool beaten = c.Factor > 0 ? ExceedsThroughout(pairRect, cs, bs, Tolerance::PairMargin, FEuclidean)
-                                             : ExceedsThroughout(pairRect, bs, cs, Tolerance::PairMargin, FEuclidean);
+            const bool beaten = c.Factor > 0 ? ExceedsThroughout(rect, cs, bs, Tolerance::PairMargin, FEuclidean)
+                                             : ExceedsThroughout(rect, bs, cs, Tolerance::PairMargin, FEuclidean);
             const bool tiesOnly = !FEuclidean && i > champion && std::fabs(b.Factor) == std::fabs(c.Factor)
                                   && SameManhattanDistance(b, c, rect);
             return beaten || tiesOnly;
@@ -428,7 +423,7 @@ void TCellTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> &k
     }
 }
 
-void TCellTree::LeavesAt(TExtended x, TExtended y, std::vector<std::size_t> &found) const
+void TSquareTree::LeavesAt(TExtended x, TExtended y, std::vector<std::size_t> &found) const
 {
     found.clear();
     if (FNodes.empty())
@@ -450,7 +445,7 @@ void TCellTree::LeavesAt(TExtended x, TExtended y, std::vector<std::size_t> &fou
     }
 }
 
-std::uint32_t TCellTree::OwnerAt(TExtended x, TExtended y) const
+std::uint32_t TSquareTree::OwnerAt(TExtended x, TExtended y) const
 {
     std::vector<std::size_t> found;
     LeavesAt(x, y, found);

@@ -1,0 +1,227 @@
+#include "vector/u_BorderChains.h"
+
+#include "geometry/u_Tolerances.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <unordered_map>
+
+namespace {
+
+constexpr TExtended Pi = std::numbers::pi_v<TExtended>;
+// Arcs are written in steps of at most 120 degrees, where the renderer's own
+// reconstruction of the centre from the ends is well conditioned.
+constexpr TExtended LongestStep = 2 * Pi / 3;
+
+// A chain: pieces of one pair, each with the direction it is walked in.
+using TChain = std::vector<std::pair<std::size_t, bool>>;
+
+class TChainer
+{
+public:
+    TChainer(const TBorderGraph &graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width,
+             std::int32_t height, TVectorDiagram &diagram)
+        : FGraph(graph), FSeedOf(seedOf), FWidth(width), FHeight(height), FDiagram(diagram),
+          FClusterVertex(graph.Clusters.size()), FClusterSum(graph.Clusters.size(), TPlanePoint{0, 0}),
+          FClusterCount(graph.Clusters.size(), 0)
+    {
+        FDiagram.Vertices = graph.Points;
+    }
+
+    void Run()
+    {
+        for (const TPairBorder &pair : FGraph.Pairs)
+            ChainPair(pair);
+        PlaceClusterVertices();
+    }
+
+private:
+    // Whether a point lies on the frame. A border that only touches the frame
+    // there (a circle tangent to a side) still ends an edge at it, so that
+    // the frame is cut at the point and each stretch of it has one owner.
+    bool OnFrame(std::uint32_t v) const
+    {
+        const TPlanePoint &p = FDiagram.Vertices[v];
+        return p.X == 0 || p.Y == 0 || p.X == FWidth || p.Y == FHeight;
+    }
+
+    // The only way a vertex is made here: new points of arcs and the
+    // clusters' vertices.
+    std::uint32_t NewVertex(const TPlanePoint &p)
+    {
+        FDiagram.Vertices.push_back(p);
+        return static_cast<std::uint32_t>(FDiagram.Vertices.size() - 1);
+    }
+
+    // The vertex a chain end stands for: its cluster's, or itself.
+    std::uint32_t EndVertex(std::uint32_t v)
+    {
+        const std::int64_t cluster = FGraph.ClusterOf[v];
+        if (cluster < 0)
+            return v;
+        const auto c = static_cast<std::size_t>(cluster);
+        const TPlanePoint p = FDiagram.Vertices[v];
+        if (!FClusterVertex[c])
+            FClusterVertex[c] = NewVertex(p);
+        FClusterSum[c].X += p.X;
+        FClusterSum[c].Y += p.Y;
+        ++FClusterCount[c];
+        return *FClusterVertex[c];
+    }
+
+    // Each cluster's vertex at the mean of the ends it stands for, on the
+    // sides of the frame its squares reach.
+    void PlaceClusterVertices()
+    {
+        for (std::size_t c = 0; c < FClusterVertex.size(); ++c) {
+            if (!FClusterVertex[c])
+                continue;
+            TPlanePoint p{FClusterSum[c].X / FClusterCount[c], FClusterSum[c].Y / FClusterCount[c]};
+            const TVertexCluster &sides = FGraph.Clusters[c];
+            if (sides.Left)
+                p.X = 0;
+            if (sides.Top)
+                p.Y = 0;
+            if (sides.Right)
+                p.X = FWidth;
+            if (sides.Bottom)
+                p.Y = FHeight;
+            FDiagram.Vertices[*FClusterVertex[c]] = p;
+        }
+    }
+
+    void ChainPair(const TPairBorder &pair)
+    {
+        const std::uint32_t seedA = FSeedOf[pair.First], seedB = FSeedOf[pair.Second];
+        for (std::size_t k = 0; k < pair.WholeCircles; ++k)
+            AddCircleEdge(pair.Curve, 0, 2 * Pi, std::nullopt, std::nullopt, seedA, seedB);
+
+        const std::vector<TGraphPiece> &pieces = pair.Pieces;
+        std::unordered_map<std::uint32_t, std::vector<std::size_t>> at;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            at[pieces[k].From].push_back(k);
+            at[pieces[k].To].push_back(k);
+        }
+        std::vector<bool> used(pieces.size(), false);
+        const auto trace = [&](std::uint32_t start, std::size_t first) {
+            // Follows pieces from `start` until a point where the chain does
+            // not go on in exactly one way, or at the frame.
+            TChain chain;
+            std::uint32_t v = start;
+            std::size_t k = first;
+            for (;;) {
+                used[k] = true;
+                const bool forward = pieces[k].From == v;
+                chain.push_back({k, forward});
+                v = forward ? pieces[k].To : pieces[k].From;
+                const std::vector<std::size_t> &next = at[v];
+                if (next.size() != 2 || v == start || OnFrame(v))
+                    break;
+                k = next[0] == k ? next[1] : next[0];
+                if (used[k])
+                    break;
+            }
+            AddChain(pair, chain, start, v, seedA, seedB);
+        };
+        for (const auto &[v, incident] : at) {
+            if (incident.size() == 2 && !OnFrame(v))
+                continue;
+            for (const std::size_t k : incident) {
+                if (!used[k])
+                    trace(v, k);
+            }
+        }
+        // What is left are loops of the pair alone.
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            if (!used[k])
+                trace(pieces[k].From, k);
+        }
+    }
+
+    void AddChain(const TPairBorder &pair, const TChain &chain, std::uint32_t start, std::uint32_t end,
+                  std::uint32_t seedA, std::uint32_t seedB)
+    {
+        // A circle that only touches the frame keeps that point as both its
+        // ends, so that the frame is cut there.
+        const bool closed = start == end && !OnFrame(start);
+        const std::vector<TGraphPiece> &pieces = pair.Pieces;
+        if (pair.Circle) {
+            TExtended span = 0;
+            for (const auto &[k, forward] : chain) {
+                const TGraphPiece &p = pieces[k];
+                span += forward ? p.Angle1 - p.Angle0 : p.Angle0 - p.Angle1;
+            }
+            const TGraphPiece &first = pieces[chain.front().first];
+            const TExtended startAngle = chain.front().second ? first.Angle0 : first.Angle1;
+            AddCircleEdge(pair.Curve, startAngle, span, closed ? std::nullopt : std::optional(EndVertex(start)),
+                          closed ? std::nullopt : std::optional(EndVertex(end)), seedA, seedB);
+            return;
+        }
+        // Straight pieces: one segment per direction.
+        std::vector<std::uint32_t> points{start};
+        for (const auto &[k, forward] : chain)
+            points.push_back(forward ? pieces[k].To : pieces[k].From);
+        std::vector<std::uint32_t> corners{points.front()};
+        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+            const TPlanePoint &p = FDiagram.Vertices[corners.back()];
+            const TPlanePoint &q = FDiagram.Vertices[points[i]];
+            const TPlanePoint &r = FDiagram.Vertices[points[i + 1]];
+            const TExtended cross = (q.X - p.X) * (r.Y - q.Y) - (q.Y - p.Y) * (r.X - q.X);
+            const TExtended scale = std::hypot(q.X - p.X, q.Y - p.Y) * std::hypot(r.X - q.X, r.Y - q.Y);
+            if (std::fabs(cross) > Tolerance::Collinear * scale)
+                corners.push_back(points[i]);
+        }
+        corners.push_back(points.back());
+        if (!closed) {
+            corners.front() = EndVertex(corners.front());
+            corners.back() = EndVertex(corners.back());
+        } else {
+            corners.back() = corners.front();
+        }
+        TCellEdge edge{corners.front(), {}, seedA, seedB};
+        for (std::size_t i = 1; i < corners.size(); ++i)
+            edge.Steps.push_back(TCellStep{corners[i]});
+        FDiagram.Edges.push_back(std::move(edge));
+    }
+
+    // An arc of the pair's circle from `startAngle` over `span` (signed),
+    // written in steps of at most 120 degrees; the ends are the given
+    // vertices, or new points on the circle for a closed one.
+    void AddCircleEdge(const TBorderCurve &c, TExtended startAngle, TExtended span, std::optional<std::uint32_t> from,
+                       std::optional<std::uint32_t> to, std::uint32_t seedA, std::uint32_t seedB)
+    {
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(span) / LongestStep - 1e-9L)));
+        const auto pointAt = [&c](TExtended angle) {
+            return TPlanePoint{c.CentreX + c.Radius * std::cos(angle), c.CentreY + c.Radius * std::sin(angle)};
+        };
+        const bool closed = !from;
+        const int count = closed ? std::max(steps, 3) : steps;
+        const std::uint32_t first = from ? *from : NewVertex(pointAt(startAngle));
+        TCellEdge edge{first, {}, seedA, seedB};
+        for (int i = 1; i <= count; ++i) {
+            const std::uint32_t next = i < count ? NewVertex(pointAt(startAngle + span * i / count))
+                                       : closed  ? first
+                                                 : *to;
+            edge.Steps.push_back(TCellStep{next, true, c.Radius, span > 0});
+        }
+        FDiagram.Edges.push_back(std::move(edge));
+    }
+
+    const TBorderGraph &FGraph;
+    const std::vector<std::uint32_t> &FSeedOf;
+    TExtended FWidth, FHeight;
+    TVectorDiagram &FDiagram;
+    std::vector<std::optional<std::uint32_t>> FClusterVertex;
+    std::vector<TPlanePoint> FClusterSum;
+    std::vector<std::size_t> FClusterCount;
+};
+
+} // namespace
+
+void ChainBorders(const TBorderGraph &graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width,
+                  std::int32_t height, TVectorDiagram &diagram)
+{
+    TChainer(graph, seedOf, width, height, diagram).Run();
+}

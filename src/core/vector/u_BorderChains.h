@@ -1,0 +1,23 @@
+#pragma once
+
+#include "vector/u_BorderGraph.h"
+#include "vector/u_VectorDiagram.h"
+
+#include <cstdint>
+#include <vector>
+
+// The second phase of tracing: each pair's pieces joined into chains, each
+// chain one edge of the diagram between two vertices (or a closed loop).
+//
+// A chain runs on through a point where exactly two of the pair's pieces meet
+// and ends where one, three or more do (where the pair's border meets another
+// border), at the frame, and at a cluster of the tree's smallest squares,
+// whose ends all become one vertex at their mean. Straight chains keep only
+// their corners; arcs are written in steps of at most 120 degrees.
+//
+// Gives the diagram its vertices (the graph's points first, in their numbers,
+// then the new ones) and its edges, each between the pair's seeds by list
+// index (`seedOf` maps the sites to them). Every edge ends on a vertex where
+// another edge or the frame goes on, unless the pieces failed to meet.
+void ChainBorders(const TBorderGraph &graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width,
+                  std::int32_t height, TVectorDiagram &diagram);
