@@ -48,6 +48,24 @@ void LineMeetsQuadric(TExtended nx, TExtended ny, TExtended c, const TQuadric &g
     QuadraticRoots(qa, qb, qc, add);
 }
 
+// Whether the Euclidean border of x and y may pass through the rectangle
+// grown by Tolerance::NearBorder on every side: false only when the quadric's
+// bounds over it (each term bounded on its own, as the pair tests do) keep one
+// sign with room for their rounding, so that no point of that border, exact
+// or as EuclideanMeetings computes it, lies in the rectangle.
+bool MayCross(const TPlaneSite &x, const TPlaneSite &y, const TPlaneRect &r)
+{
+    const TExtended mx = (r.X0 + r.X1) / 2, my = (r.Y0 + r.Y1) / 2;
+    const TExtended a = (r.X1 - r.X0) / 2 + Tolerance::NearBorder, b = (r.Y1 - r.Y0) / 2 + Tolerance::NearBorder;
+    const TQuadric g = QuadricOf(x, y, mx, my);
+    const TExtended linear = std::fabs(g.Bx) * a + std::fabs(g.By) * b;
+    const TExtended square = g.A * (a * a + b * b);
+    const TExtended low = g.C - linear + std::min<TExtended>(0, square);
+    const TExtended high = g.C + linear + std::max<TExtended>(0, square);
+    const TExtended room = Tolerance::NearBorderRounding * (std::fabs(g.C) + linear + std::fabs(square));
+    return !(low > room || high < -room);
+}
+
 // The points where the Euclidean borders of a-b and a-c meet (so all three
 // are equal), inside the closed rectangle; in local offsets, so that huge
 // circles of nearly equal factors meet as precisely as small ones.
@@ -174,13 +192,12 @@ public:
         return std::atan2(FUx * oy - FUy * ox, FReach + FUx * ox + FUy * oy);
     }
 
-    // A point of the piece between two of its points.
-    TPlanePoint Between(const TPlanePoint &p, const TPlanePoint &q) const
+    // A point of the piece between two of its points, given with their keys.
+    TPlanePoint Between(const TPlanePoint &p, const TPlanePoint &q, TExtended keyP, TExtended keyQ) const
     {
         const TPlanePoint mid{(p.X + q.X) / 2, (p.Y + q.Y) / 2};
         if (!FPiece.Arc)
             return mid;
-        const TExtended keyP = Key(p.X, p.Y), keyQ = Key(q.X, q.Y);
         if (std::fabs(keyQ - keyP) >= std::numbers::pi_v<TExtended>) {
             // More than a half turn: the middle lies beyond the centre.
             const TExtended angle = std::atan2(FUy, FUx) + (keyP + keyQ) / 2;
@@ -200,19 +217,35 @@ private:
     TExtended FMidX = 0, FMidY = 0, FUx = 0, FUy = 0, FReach = 0;
 };
 
-bool OnPiece(const TBorderPiece &p, const TBorderCurve &curve, const TPlanePoint &v, const TPieceOrder &order)
+// Whether a meeting point lies on a piece strictly between its ends: first
+// whether it lies on the piece's curve at all (cheap, and false for most),
+// then whether its place along the curve lies between the ends' places.
+// `k0` and `k1` are the ends' keys.
+bool OnPiece(const TBorderPiece &p, const TBorderCurve &curve, const TPlanePoint &v, const TPieceOrder &order,
+             TExtended k0, TExtended k1)
 {
-    const TExtended k = order.Key(v.X, v.Y), k0 = order.Key(p.X0, p.Y0), k1 = order.Key(p.X1, p.Y1);
-    if (!(k > std::min(k0, k1) && k < std::max(k0, k1)))
-        return false;
+    // Each test is first made on squares, without a root, with twice the
+    // room it needs, so that only points near the curve pay for the root.
     const TExtended scale = 1 + std::fabs(v.X) + std::fabs(v.Y);
     if (!p.Arc) {
         // Distance from the segment's line.
         const TExtended dx = p.X1 - p.X0, dy = p.Y1 - p.Y0;
-        return std::fabs(dx * (v.Y - p.Y0) - dy * (v.X - p.X0)) <= Tolerance::OnPiece * scale * std::hypot(dx, dy);
+        const TExtended cross = dx * (v.Y - p.Y0) - dy * (v.X - p.X0), room = Tolerance::OnPiece * scale;
+        if (cross * cross > 2 * room * room * (dx * dx + dy * dy))
+            return false;
+        if (!(std::fabs(cross) <= room * std::hypot(dx, dy)))
+            return false;
+    } else {
+        const TExtended ox = v.X - curve.CentreX, oy = v.Y - curve.CentreY, r = curve.Radius;
+        const TExtended room = Tolerance::OnPiece * (scale + r);
+        // |d - r| <= room gives |d^2 - r^2| <= room (2 r + room).
+        if (std::fabs(ox * ox + oy * oy - r * r) > 2 * room * (2 * r + room))
+            return false;
+        if (!(std::fabs(std::hypot(ox, oy) - r) <= room))
+            return false;
     }
-    const TExtended off = std::hypot(v.X - curve.CentreX, v.Y - curve.CentreY) - curve.Radius;
-    return std::fabs(off) <= Tolerance::OnPiece * (scale + curve.Radius);
+    const TExtended k = order.Key(v.X, v.Y);
+    return k > std::min(k0, k1) && k < std::max(k0, k1);
 }
 
 std::size_t Index(int i) { return static_cast<std::size_t>(i); }
@@ -265,12 +298,26 @@ bool MeetingBorderPieces(std::span<const TPlaneSite> seeds, const TPlaneRect &re
     std::vector<TPlanePoint> found;
     bool tied = false;
     if (euclidean) {
-        for (std::size_t a = 0; a < seeds.size(); ++a) {
-            for (std::size_t b = a + 1; b < seeds.size(); ++b) {
-                for (std::size_t c = b + 1; c < seeds.size(); ++c)
-                    EuclideanMeetings({seeds[a], seeds[b], seeds[c]}, rect, found);
+        // Only borders that may cross the rectangle can meet there: most
+        // pairs of a square's seeds have none in it.
+        const std::size_t n = seeds.size();
+        std::vector<bool> may(n * n, false);
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const std::size_t i = Index(pairs[k].First), j = Index(pairs[k].Second);
+            may[i * n + j] = MayCross(seeds[i], seeds[j], rect);
+        }
+        for (std::size_t a = 0; a < n; ++a) {
+            for (std::size_t b = a + 1; b < n; ++b) {
+                if (!may[a * n + b])
+                    continue;
+                for (std::size_t c = b + 1; c < n; ++c) {
+                    if (may[a * n + c])
+                        EuclideanMeetings({seeds[a], seeds[b], seeds[c]}, rect, found);
+                }
             }
         }
+        std::erase_if(pairs, [&](const TSeedPair &p) { return !may[Index(p.First) * n + Index(p.Second)]; });
+        raw.resize(pairs.size());
     } else {
         findPieces();
         ManhattanMeetings(seeds, pairs, raw, found, tied);
@@ -278,11 +325,15 @@ bool MeetingBorderPieces(std::span<const TPlaneSite> seeds, const TPlaneRect &re
     if (tied)
         return false;
     const std::vector<TPlanePoint> meetings = DistinctMeetings(std::move(found));
+    // Manhattan borders of four or more seeds are traced together only where
+    // they meet at one point at most (a lattice's corner): their broken lines
+    // can run together along a stretch, which the cuts at meetings alone do
+    // not part.
+    if (!euclidean && seeds.size() > 3 && meetings.size() > 1)
+        return false;
     // Four or more seeds are traced together where their borders meet at one
     // point at most (a lattice's corner, borders side by side); where they
     // meet at several, smaller squares part them at less cost.
-    if (seeds.size() > 3 && meetings.size() > 1)
-        return false;
     if (euclidean)
         findPieces();
 
@@ -294,24 +345,31 @@ bool MeetingBorderPieces(std::span<const TPlaneSite> seeds, const TPlaneRect &re
             if (p.Closed && !meetings.empty())
                 return false;
             const TPieceOrder order(p, curve);
-            // The meeting points on this piece, in order along it.
+            const TExtended k0 = order.Key(p.X0, p.Y0), k1 = order.Key(p.X1, p.Y1);
+            // The meeting points on this piece, in order along it, with
+            // their keys.
             std::vector<std::pair<TExtended, std::size_t>> cuts;
             for (std::size_t m = 0; m < meetings.size(); ++m) {
-                if (OnPiece(p, curve, meetings[m], order))
+                if (OnPiece(p, curve, meetings[m], order, k0, k1))
                     cuts.push_back({order.Key(meetings[m].X, meetings[m].Y), m});
             }
-            const bool forward = order.Key(p.X1, p.Y1) > order.Key(p.X0, p.Y0) || !p.Arc;
+            const bool forward = k1 > k0 || !p.Arc;
             std::sort(cuts.begin(), cuts.end());
             if (!forward)
                 std::reverse(cuts.begin(), cuts.end());
             std::vector<TPlanePoint> points{{p.X0, p.Y0}};
-            for (const auto &[key, m] : cuts)
+            std::vector<TExtended> keys{k0};
+            for (const auto &[key, m] : cuts) {
                 points.push_back(meetings[m]);
+                keys.push_back(key);
+            }
             points.push_back({p.X1, p.Y1});
+            keys.push_back(k1);
             for (std::size_t i = 0; i + 1 < points.size(); ++i) {
                 // Between two cuts no other seed crosses the pair's border,
                 // so the stretch's middle decides for the whole stretch.
-                const TPlanePoint mid = p.Closed ? TPlanePoint{p.X0, p.Y0} : order.Between(points[i], points[i + 1]);
+                const TPlanePoint mid =
+                    p.Closed ? TPlanePoint{p.X0, p.Y0} : order.Between(points[i], points[i + 1], keys[i], keys[i + 1]);
                 const TExtended pair =
                     std::min(PlaneCost(first, mid.X, mid.Y, euclidean), PlaneCost(second, mid.X, mid.Y, euclidean));
                 bool beaten = false;
@@ -331,9 +389,8 @@ bool MeetingBorderPieces(std::span<const TPlaneSite> seeds, const TPlaneRect &re
                 part.X1 = points[i + 1].X;
                 part.Y1 = points[i + 1].Y;
                 if (p.Arc && !p.Closed) {
-                    const TExtended start = order.Key(p.X0, p.Y0);
-                    part.Angle0 = p.Angle0 + (order.Key(part.X0, part.Y0) - start);
-                    part.Angle1 = p.Angle0 + (order.Key(part.X1, part.Y1) - start);
+                    part.Angle0 = p.Angle0 + (keys[i] - k0);
+                    part.Angle1 = p.Angle0 + (keys[i + 1] - k0);
                 }
                 kept.push_back({pairs[k].First, pairs[k].Second, part});
             }

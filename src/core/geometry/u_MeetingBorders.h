@@ -13,10 +13,14 @@
 // lies above the pair are kept. Between two cuts no other seed can cross a
 // pair's border, so each stretch is decided at its middle.
 //
+// Euclidean seeds may meet at any number of points here. Manhattan seeds,
+// four or more, only at one point at most: their broken lines can run
+// together along a stretch that the cuts alone do not part.
+//
 // `seeds` are in list order. Returns false, and gives nothing, when the seeds
 // cannot be told apart reliably here (a stretch whose middle another seed
-// ties, meeting points that the stretches do not share evenly): the
-// rectangle must then be cut smaller.
+// ties, meeting points that the stretches do not share evenly, Manhattan
+// meetings beyond the one): the rectangle must then be cut smaller.
 struct TMeetingPiece
 {
     int First; // indices into `seeds`: the pair, First < Second

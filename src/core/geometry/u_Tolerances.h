@@ -34,6 +34,17 @@ inline constexpr TExtended BoundSlack = 0x1p-56L;
 // 2^-64, below 2^-53.
 inline constexpr TExtended SameCost = 0x1p-56L;
 
+// Pixels: a pair's border is looked for where three seeds meet only if it
+// may pass within this of the square. The test bounds the pair's exact
+// quadric in offsets from the square's centre, the form the meetings are
+// computed in; the margin covers the 1e-4 px by which BorderPieces' tangent
+// stands for a huge circle (HugeRadius) and the meetings' rounding, far below.
+inline constexpr TExtended NearBorder = 0x1p-10L;
+
+// Relative to the sum of the bounds' magnitudes: their rounding, a dozen
+// operations of 2^-64 each, with room to spare.
+inline constexpr TExtended NearBorderRounding = 0x1p-52L;
+
 // Relative to 1 + |x| + |y|: meeting points that different pairs or triples
 // give for one point differ by their rounding (a quadratic's root); within
 // this they are one meeting, the one rule by which meetings merge.

@@ -11,9 +11,9 @@
 // Where the exact diagram's borders can be, found without tracing them: the
 // picture's plane cut into dyadic squares until at most two seeds can own a
 // point of each (then its border, if any, is the one curve of that pair), or
-// a few whose borders and meeting points MeetingBorderPieces can trace there
-// (three, or more that meet at one point, as on a lattice),
-// or until a square is so small that the seeds left meet at one point for
+// up to eight whose borders and meeting points MeetingBorderPieces can trace
+// there (for Manhattan, more than three only where they meet at one point, as
+// on a lattice), or until a square is so small that the seeds left meet at one point for
 // every purpose of the picture. A seed is dropped from a square only by a proof
 // that another beats it at every point of the closed square: by their bounds
 // there, or pair by pair (u_PairDominance); so a seed that ties the smallest
