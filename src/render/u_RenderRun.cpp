@@ -94,10 +94,13 @@ private:
     {
         const TPictureFormat format = OutputFormat(FOptions);
         if (format == TPictureFormat::Svg) {
-            const TWinnerRaster winners =
-                FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
-            FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, &winners);
-            const TVectorDiagram cells = TraceCells(seeds, winners, FOptions.Euclidean);
+            // The winner raster goes as soon as the cells are traced.
+            const TVectorDiagram cells = [&] {
+                const TWinnerRaster winners =
+                    FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
+                FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, &winners);
+                return TraceCells(seeds, winners, FOptions.Euclidean);
+            }();
             WriteOutput([&](TByteSink &sink) { EncodeSvg(cells, seeds, FExplanation.Lines(), FOptions.Dots, sink); });
             return;
         }

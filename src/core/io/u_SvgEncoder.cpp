@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr qsizetype BlockSize = qsizetype{1} << 20;
+
 // A number with three decimals at most and no trailing zeros: "12.5", "3", "-0.25".
 void PutNumber(QByteArray &out, TExtended value)
 {
@@ -145,6 +147,11 @@ void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std:
             PutPoint(out, point);
         }
         out += "\"/>\n";
+        // Handed on in blocks, so that a large file is never held whole.
+        if (out.size() >= BlockSize) {
+            sink.Write(out);
+            out.truncate(0);
+        }
     }
     if (dots)
         PutMarks(out, diagram, seeds);

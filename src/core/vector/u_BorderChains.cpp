@@ -21,13 +21,13 @@ using TChain = std::vector<std::pair<std::size_t, bool>>;
 class TChainer
 {
 public:
-    TChainer(const TBorderGraph &graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width,
-             std::int32_t height, TVectorDiagram &diagram)
+    TChainer(TBorderGraph &graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width, std::int32_t height,
+             TVectorDiagram &diagram)
         : FGraph(graph), FSeedOf(seedOf), FWidth(width), FHeight(height), FDiagram(diagram),
           FClusterVertex(graph.Clusters.size()), FClusterSum(graph.Clusters.size(), TPlanePoint{0, 0}),
           FClusterCount(graph.Clusters.size(), 0)
     {
-        FDiagram.Vertices = graph.Points;
+        FDiagram.Vertices = std::move(graph.Points);
     }
 
     void Run()
@@ -58,7 +58,7 @@ private:
     // The vertex a chain end stands for: its cluster's, or itself.
     std::uint32_t EndVertex(std::uint32_t v)
     {
-        const std::int64_t cluster = FGraph.ClusterOf[v];
+        const std::int64_t cluster = FGraph.ClusterOf.empty() ? -1 : FGraph.ClusterOf[v];
         if (cluster < 0)
             return v;
         const auto c = static_cast<std::size_t>(cluster);
@@ -96,7 +96,7 @@ private:
     {
         const std::uint32_t seedA = FSeedOf[pair.First], seedB = FSeedOf[pair.Second];
         for (std::size_t k = 0; k < pair.WholeCircles; ++k)
-            AddCircleEdge(pair.Curve, 0, 2 * Pi, std::nullopt, std::nullopt, seedA, seedB);
+            AddCircleEdge(pair, 0, 2 * Pi, std::nullopt, std::nullopt, seedA, seedB);
 
         const std::vector<TGraphPiece> &pieces = pair.Pieces;
         std::unordered_map<std::uint32_t, std::vector<std::size_t>> at;
@@ -155,7 +155,7 @@ private:
             }
             const TGraphPiece &first = pieces[chain.front().first];
             const TExtended startAngle = chain.front().second ? first.Angle0 : first.Angle1;
-            AddCircleEdge(pair.Curve, startAngle, span, closed ? std::nullopt : std::optional(EndVertex(start)),
+            AddCircleEdge(pair, startAngle, span, closed ? std::nullopt : std::optional(EndVertex(start)),
                           closed ? std::nullopt : std::optional(EndVertex(end)), seedA, seedB);
             return;
         }
@@ -189,7 +189,7 @@ private:
     // An arc of the pair's circle from `startAngle` over `span` (signed),
     // written in steps of at most 120 degrees; the ends are the given
     // vertices, or new points on the circle for a closed one.
-    void AddCircleEdge(const TBorderCurve &c, TExtended startAngle, TExtended span, std::optional<std::uint32_t> from,
+    void AddCircleEdge(const TPairBorder &c, TExtended startAngle, TExtended span, std::optional<std::uint32_t> from,
                        std::optional<std::uint32_t> to, std::uint32_t seedA, std::uint32_t seedB)
     {
         const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(span) / LongestStep - 1e-9L)));
@@ -220,7 +220,7 @@ private:
 
 } // namespace
 
-void ChainBorders(const TBorderGraph &graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width,
+void ChainBorders(TBorderGraph &&graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width,
                   std::int32_t height, TVectorDiagram &diagram)
 {
     TChainer(graph, seedOf, width, height, diagram).Run();

@@ -15,9 +15,9 @@
 // whose ends all become one vertex at their mean. Straight chains keep only
 // their corners; arcs are written in steps of at most 120 degrees.
 //
-// Gives the diagram its vertices (the graph's points first, in their numbers,
-// then the new ones) and its edges, each between the pair's seeds by list
+// Gives the diagram its vertices (the graph's points, taken over, in their
+// numbers, then the new ones) and its edges, each between the pair's seeds by list
 // index (`seedOf` maps the sites to them). Every edge ends on a vertex where
 // another edge or the frame goes on, unless the pieces failed to meet.
-void ChainBorders(const TBorderGraph &graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width,
+void ChainBorders(TBorderGraph &&graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width,
                   std::int32_t height, TVectorDiagram &diagram);

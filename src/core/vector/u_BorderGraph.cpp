@@ -12,11 +12,12 @@
 
 namespace {
 
-// A piece as a leaf gave it, with its pair by place among the sites.
+// A piece as a leaf gave it, by where it is kept, with its pair by place
+// among the sites.
 struct TLeafPiece
 {
     std::uint32_t First, Second;
-    TBorderPiece Piece;
+    const TBorderPiece *Piece;
 };
 
 // Pieces that lie along one axis-parallel line and may overlap: kept where an
@@ -73,7 +74,10 @@ public:
 
     TBorderGraph Build()
     {
-        NumberPieces(LeafPieces());
+        {
+            std::vector<std::vector<TBorderPiece>> traced;
+            NumberPieces(LeafPieces(traced));
+        }
         TPointGroups::TGroups groups = FEnds.Join(FWidth, FHeight);
         for (TPairBorder &pair : FGraph.Pairs) {
             for (TGraphPiece &piece : pair.Pieces) {
@@ -96,31 +100,35 @@ private:
     }
 
     // Every leaf's pieces, but those along the frame, by pair and then in
-    // leaf order. Two-seed leaves are traced here on all processors; a
-    // meeting's pieces were found when its square was tried.
-    std::vector<TLeafPiece> LeafPieces() const
+    // leaf order. Two-seed leaves are traced here on all processors, into
+    // `traced`; a meeting's pieces were found when its square was tried.
+    std::vector<TLeafPiece> LeafPieces(std::vector<std::vector<TBorderPiece>> &traced) const
     {
         const std::vector<TSquareTree::TLeaf> &leaves = FTree.Leaves();
-        std::vector<std::vector<TBorderPiece>> found(leaves.size());
+        traced.assign(leaves.size(), {});
         const auto count = static_cast<std::int64_t>(leaves.size());
 #pragma omp parallel for schedule(dynamic, 64)
         for (std::int64_t k = 0; k < count; ++k) {
             const TSquareTree::TLeaf &leaf = leaves[static_cast<std::size_t>(k)];
             if (leaf.Kind == TSquareTree::TKind::Two)
                 BorderPieces(FSites[leaf.First], FSites[leaf.Second], leaf.Rect, FEuclidean,
-                             found[static_cast<std::size_t>(k)]);
+                             traced[static_cast<std::size_t>(k)]);
         }
+        std::size_t total = 0;
+        for (std::size_t k = 0; k < leaves.size(); ++k)
+            total += traced[k].size() + leaves[k].Pieces.size();
         std::vector<TLeafPiece> all;
+        all.reserve(total);
         for (std::size_t k = 0; k < leaves.size(); ++k) {
             const TSquareTree::TLeaf &leaf = leaves[k];
-            for (const TBorderPiece &p : found[k]) {
+            for (const TBorderPiece &p : traced[k]) {
                 if (!AlongFrame(p))
-                    all.push_back({leaf.First, leaf.Second, p});
+                    all.push_back({leaf.First, leaf.Second, &p});
             }
             for (const TMeetingPiece &t : leaf.Pieces) {
                 if (!AlongFrame(t.Piece))
                     all.push_back({leaf.Candidates[static_cast<std::size_t>(t.First)],
-                                   leaf.Candidates[static_cast<std::size_t>(t.Second)], t.Piece});
+                                   leaf.Candidates[static_cast<std::size_t>(t.Second)], &t.Piece});
             }
         }
         std::stable_sort(all.begin(), all.end(), [](const TLeafPiece &a, const TLeafPiece &b) {
@@ -145,14 +153,18 @@ private:
             std::size_t end = begin;
             std::vector<TBorderPiece> pieces;
             while (end < all.size() && all[end].First == all[begin].First && all[end].Second == all[begin].Second)
-                pieces.push_back(all[end++].Piece);
-            TPairBorder pair{all[begin].First, all[begin].Second, {}, false, {}, 0};
+                pieces.push_back(*all[end++].Piece);
+            TPairBorder pair{all[begin].First, all[begin].Second};
             begin = end;
             CancelOverlaps(pieces);
             if (FEuclidean) {
-                pair.Curve = EuclideanBorder(FSites[pair.First], FSites[pair.Second]);
-                pair.Circle = pair.Curve.Kind == TBorderCurve::TKind::Circle;
+                const TBorderCurve curve = EuclideanBorder(FSites[pair.First], FSites[pair.Second]);
+                pair.Circle = curve.Kind == TBorderCurve::TKind::Circle;
+                pair.CentreX = curve.CentreX;
+                pair.CentreY = curve.CentreY;
+                pair.Radius = curve.Radius;
             }
+            pair.Pieces.reserve(pieces.size());
             for (const TBorderPiece &p : pieces) {
                 if (p.Closed) {
                     ++pair.WholeCircles;
@@ -189,6 +201,8 @@ private:
             parent.push_back(leaves.size());
             leaves.push_back(&leaf);
         }
+        if (leaves.empty())
+            return;
         const auto find = [&parent](std::size_t k) {
             while (parent[k] != k)
                 k = parent[k] = parent[parent[k]];

@@ -22,9 +22,10 @@ struct TPairBorder
 {
     // The pair, by place among the sites, First < Second.
     std::uint32_t First, Second;
-    // Euclidean: the border's curve, of which each piece is a part.
-    TBorderCurve Curve;
+    // Euclidean borders that are circles (Apollonius circles): the circle,
+    // of which each piece is an arc.
     bool Circle = false;
+    TExtended CentreX = 0, CentreY = 0, Radius = 0;
     std::vector<TGraphPiece> Pieces;
     // Circles that lie whole inside one leaf, with nothing to join.
     std::size_t WholeCircles = 0;
@@ -48,7 +49,8 @@ struct TBorderGraph
     // Every end of a piece, at the place of its group when it stands for one.
     std::vector<TPlanePoint> Points;
     std::vector<TPairBorder> Pairs;
-    // For each point that stands for a group: its cluster, or -1.
+    // For each point that stands for a group: its cluster, or -1; empty when
+    // there is no cluster.
     std::vector<std::int64_t> ClusterOf;
     std::vector<TVertexCluster> Clusters;
 };

@@ -50,18 +50,26 @@ TPointGroups::TGroups TPointGroups::Join(TExtended width, TExtended height)
             join(key, sorted[m]);
     }
 
+    // A group's place is summed where its standing end is kept, from zero
+    // in the order of the ends; a group of one keeps its end as it is.
     TGroups g{std::vector<std::uint32_t>(FPoints.size()), FPoints};
-    std::vector<TPlanePoint> sum(FPoints.size(), TPlanePoint{0, 0});
     std::vector<std::uint32_t> count(FPoints.size(), 0);
+    for (std::uint32_t v = 0; v < FPoints.size(); ++v)
+        ++count[g.Root[v] = Root(v)];
     for (std::uint32_t v = 0; v < FPoints.size(); ++v) {
-        const std::uint32_t r = g.Root[v] = Root(v);
-        sum[r].X += FPoints[v].X;
-        sum[r].Y += FPoints[v].Y;
-        ++count[r];
+        if (count[v] > 1)
+            g.Points[v] = {0, 0};
     }
     for (std::uint32_t v = 0; v < FPoints.size(); ++v) {
-        if (count[v] > 0)
-            g.Points[v] = {sum[v].X / count[v], sum[v].Y / count[v]};
+        const std::uint32_t r = g.Root[v];
+        if (count[r] > 1) {
+            g.Points[r].X += FPoints[v].X;
+            g.Points[r].Y += FPoints[v].Y;
+        }
+    }
+    for (std::uint32_t v = 0; v < FPoints.size(); ++v) {
+        if (count[v] > 1)
+            g.Points[v] = {g.Points[v].X / count[v], g.Points[v].Y / count[v]};
     }
     for (std::uint32_t v = 0; v < FPoints.size(); ++v) {
         TPlanePoint &p = g.Points[g.Root[v]];

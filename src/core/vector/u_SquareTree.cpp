@@ -423,6 +423,12 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
     }
 }
 
+void TSquareTree::ReleasePieces()
+{
+    for (TLeaf &leaf : FLeaves)
+        std::vector<TMeetingPiece>().swap(leaf.Pieces);
+}
+
 void TSquareTree::LeavesAt(TExtended x, TExtended y, std::vector<std::size_t> &found) const
 {
     found.clear();

@@ -48,6 +48,10 @@ public:
 
     const std::vector<TLeaf> &Leaves() const { return FLeaves; }
 
+    // Frees the meetings' pieces once they have been taken over; the leaves
+    // still tell the owner of a point.
+    void ReleasePieces();
+
     // The side of the smallest squares, the vertex leaves.
     TExtended SmallestSide() const { return FSmallest; }
 

@@ -48,9 +48,12 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerRaster &winners, 
     if (winners.Winners.empty())
         return diagram;
     const TTraceSites owning = OwningSites(seeds, winners);
-    const TSquareTree tree(owning.Sites, winners.Width, winners.Height, euclidean);
-    ChainBorders(BuildBorderGraph(tree, owning.Sites, winners.Width, winners.Height, euclidean), owning.SeedOf,
-                 winners.Width, winners.Height, diagram);
+    TSquareTree tree(owning.Sites, winners.Width, winners.Height, euclidean);
+    {
+        TBorderGraph graph = BuildBorderGraph(tree, owning.Sites, winners.Width, winners.Height, euclidean);
+        tree.ReleasePieces();
+        ChainBorders(std::move(graph), owning.SeedOf, winners.Width, winners.Height, diagram);
+    }
     AddFrameEdges(diagram, [&](TExtended x, TExtended y) { return owning.SeedOf[tree.OwnerAt(x, y)]; });
     BuildCellLoops(diagram, owning.SeedOf, winners);
     CheckCellsClosed(diagram);
