@@ -67,7 +67,7 @@ bool MayCross(const TPlaneSite &x, const TPlaneSite &y, const TPlaneRect &r)
 }
 
 // The points where the Euclidean borders of a-b and a-c meet (so all three
-// are equal), inside the closed rectangle; in local offsets, so that huge
+// are equal), inside the closed rectangle or within SamePoint of it; in local offsets, so that huge
 // circles of nearly equal factors meet as precisely as small ones.
 void EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const TPlaneRect &r, std::vector<TPlanePoint> &meetings)
 {
@@ -85,9 +85,13 @@ void EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const TPlaneRect &r, 
         LineMeetsQuadric(ac.A * ab.Bx - ab.A * ac.Bx, ac.A * ab.By - ab.A * ac.By, ac.A * ab.C - ab.A * ac.C, ab,
                          local);
     }
+    // A meeting on a side may be computed just outside it; it is kept, so
+    // that the borders through it are cut there as in the square beside.
+    const TPlaneRect grown{r.X0 - Tolerance::SamePoint, r.Y0 - Tolerance::SamePoint, r.X1 + Tolerance::SamePoint,
+                           r.Y1 + Tolerance::SamePoint};
     for (const TPlanePoint &q : local) {
         const TPlanePoint p{mx + q.X, my + q.Y};
-        if (r.Contains(p.X, p.Y))
+        if (grown.Contains(p.X, p.Y))
             meetings.push_back(p);
     }
 }
