@@ -494,6 +494,25 @@ TEST(SvgFileTest, AnOutlineThatDoesNotCloseIsAnError)
     EXPECT_THROW(CheckCellsClosed(cells), EQuilteryError);
 }
 
+// Manhattan seeds of equal factors tie over whole areas where they lie
+// diagonally to each other; factors a few units in their last place apart
+// turn those ties into slivers some 1e-13 px wide, which the tracing cannot
+// part. Such an input is refused with the reason, never written wrong.
+TEST(SvgFileTest, BordersTooCloseToPartAreRefusedWithTheReason)
+{
+    const double nearOne = 1 + 66 * 0x1p-52;
+    const TSeedList seeds =
+        Listed({{-5, 11, nearOne}, {18, 14, nearOne}, {6, 6, 1}, {15, 11, 1}, {14, 14, 1}, {20, 6, 1}, {-5, 11, 1}});
+    try {
+        TraceCells(seeds, FindWinners(36, 16, seeds, false), false);
+        ADD_FAILURE() << "slivers too thin to part were traced";
+    } catch (const EQuilteryError &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("Manhattan seeds whose factors differ only in their last "
+                                                            "digits")))
+            << error.Message().toStdString();
+    }
+}
+
 TEST(SvgFileTest, GrowsWithTheBordersNotThePixels)
 {
     for (const bool euclidean : {true, false}) {

@@ -168,7 +168,9 @@ void CheckCellsClosed(const TVectorDiagram &diagram)
         }
     }
     if (open > 0)
-        throw EQuilteryError(
-            QStringLiteral("The vector cells could not be traced: some of their outlines do not close (%1 open ends)")
-                .arg(open));
+        throw EQuilteryError(QStringLiteral("The vector cells could not be traced: some of their outlines do not close "
+                                            "(%1 open ends); borders closer together than 2^-30 px, as those of "
+                                            "Manhattan seeds whose factors differ only in their last digits, cannot "
+                                            "be told apart")
+                                 .arg(open));
 }

@@ -76,6 +76,6 @@ struct TVectorDiagram
 // (each edge use starts where the one before it ends, and the last ends where
 // the first starts) and no border ended without meeting another; throws
 // EQuilteryError "The vector cells could not be traced: some of their outlines
-// do not close (N open ends)" otherwise. A diagram that passes fills as the
+// do not close (N open ends); ..." otherwise, with the likeliest reason. A diagram that passes fills as the
 // even-odd rule means it; one that does not would be written wrong.
 void CheckCellsClosed(const TVectorDiagram &diagram);
