@@ -387,9 +387,10 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
     std::vector<std::pair<TExtended, std::uint32_t>> byCost;
     for (const std::uint32_t i : kept)
         byCost.push_back({PlaneCost(FSites[i], cx, cy, FEuclidean), i});
-    // Equal values in list order, as `kept` is.
-    std::sort(byCost.begin(), byCost.end());
-    for (std::size_t round = 0; round < std::min(champions, byCost.size()) && kept.size() > 2; ++round) {
+    // Equal values in list order, as `kept` is; only the first few are tried.
+    const std::size_t tried = std::min(champions, byCost.size());
+    std::partial_sort(byCost.begin(), byCost.begin() + static_cast<std::ptrdiff_t>(tried), byCost.end());
+    for (std::size_t round = 0; round < tried && kept.size() > 2; ++round) {
         const std::uint32_t champion = byCost[round].second;
         if (std::find(kept.begin(), kept.end(), champion) == kept.end())
             continue;
