@@ -154,7 +154,7 @@ private:
             std::vector<TBorderPiece> pieces;
             while (end < all.size() && all[end].First == all[begin].First && all[end].Second == all[begin].Second)
                 pieces.push_back(*all[end++].Piece);
-            TPairBorder pair{all[begin].First, all[begin].Second};
+            TPairBorder pair{all[begin].First, all[begin].Second, false, 0, 0, 0, {}, 0};
             begin = end;
             CancelOverlaps(pieces);
             if (FEuclidean) {
