@@ -180,6 +180,13 @@ void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<st
         throw EQuilteryError(QStringLiteral("The borders lie too close together to be traced as vector cells"));
     FNodes = std::move(top.Nodes);
     FLeaves = std::move(top.Leaves);
+    std::size_t nodes = FNodes.size(), leaves = FLeaves.size();
+    for (const TPart &part : below) {
+        nodes += part.Nodes.size();
+        leaves += part.Leaves.size();
+    }
+    FNodes.reserve(nodes);
+    FLeaves.reserve(leaves);
     for (std::size_t k = 0; k < pending.size(); ++k) {
         TPart &part = below[k];
         // The subtree's root takes the place of its pending node; the rest go
@@ -201,6 +208,7 @@ void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<st
         }
         for (TLeaf &leaf : part.Leaves)
             FLeaves.push_back(std::move(leaf));
+        part = TPart{};
     }
 }
 
