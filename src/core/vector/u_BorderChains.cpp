@@ -38,14 +38,10 @@ public:
     }
 
 private:
-    // Whether a point lies on the frame. A border that only touches the frame
+    // Whether vertex `v` lies on the frame. A border that only touches the frame
     // there (a circle tangent to a side) still ends an edge at it, so that
     // the frame is cut at the point and each stretch of it has one owner.
-    bool OnFrame(std::uint32_t v) const
-    {
-        const TPlanePoint &p = FDiagram.Vertices[v];
-        return p.X == 0 || p.Y == 0 || p.X == FWidth || p.Y == FHeight;
-    }
+    bool EndsOnFrame(std::uint32_t v) const { return OnFrame(FDiagram.Vertices[v], FWidth, FHeight); }
 
     // The only way a vertex is made here: new points of arcs and the
     // clusters' vertices.
@@ -117,7 +113,7 @@ private:
                 chain.push_back({k, forward});
                 v = forward ? pieces[k].To : pieces[k].From;
                 const std::vector<std::size_t> &next = at[v];
-                if (next.size() != 2 || v == start || OnFrame(v))
+                if (next.size() != 2 || v == start || EndsOnFrame(v))
                     break;
                 k = next[0] == k ? next[1] : next[0];
                 if (used[k])
@@ -126,7 +122,7 @@ private:
             AddChain(pair, chain, start, v, seedA, seedB);
         };
         for (const auto &[v, incident] : at) {
-            if (incident.size() == 2 && !OnFrame(v))
+            if (incident.size() == 2 && !EndsOnFrame(v))
                 continue;
             for (const std::size_t k : incident) {
                 if (!used[k])
@@ -145,7 +141,7 @@ private:
     {
         // A circle that only touches the frame keeps that point as both its
         // ends, so that the frame is cut there.
-        const bool closed = start == end && !OnFrame(start);
+        const bool closed = start == end && !EndsOnFrame(start);
         const std::vector<TGraphPiece> &pieces = pair.Pieces;
         if (pair.Circle) {
             TExtended span = 0;

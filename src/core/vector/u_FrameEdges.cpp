@@ -8,11 +8,10 @@
 void AddFrameEdges(TVectorDiagram &diagram, const std::function<std::uint32_t(TExtended, TExtended)> &ownerAt)
 {
     const auto w = static_cast<TExtended>(diagram.Width), h = static_cast<TExtended>(diagram.Height);
-    const auto onFrame = [w, h](const TPlanePoint &p) { return p.X == 0 || p.Y == 0 || p.X == w || p.Y == h; };
     std::vector<std::uint32_t> cuts;
     for (const TCellEdge &edge : diagram.Edges) {
         for (const std::uint32_t v : {edge.From, edge.Steps.back().To}) {
-            if (onFrame(diagram.Vertices[v]))
+            if (OnFrame(diagram.Vertices[v], w, h))
                 cuts.push_back(v);
         }
     }

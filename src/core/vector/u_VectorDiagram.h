@@ -72,6 +72,14 @@ struct TVectorDiagram
     std::size_t OpenEnds = 0;
 };
 
+// Whether a point lies on the frame 0..width x 0..height: exactly on a side.
+// The tracing puts every point within rounding of a side onto it, so this is
+// how a vertex of the frame is known.
+inline bool OnFrame(const TPlanePoint &p, TExtended width, TExtended height)
+{
+    return p.X == 0 || p.Y == 0 || p.X == width || p.Y == height;
+}
+
 // Whether every loop of every cell is a closed chain of the diagram's edges
 // (each edge use starts where the one before it ends, and the last ends where
 // the first starts) and no border ended without meeting another; throws
