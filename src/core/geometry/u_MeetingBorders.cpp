@@ -67,8 +67,9 @@ bool MayCross(const TPlaneSite &x, const TPlaneSite &y, const TPlaneRect &r)
 }
 
 // The points where the Euclidean borders of a-b and a-c meet (so all three
-// are equal), inside the closed rectangle or within SamePoint of it; in local offsets, so that huge
-// circles of nearly equal factors meet as precisely as small ones.
+// are equal), inside the closed rectangle or within SamePoint of it; in local
+// offsets, so that huge circles of nearly equal factors meet as precisely as
+// small ones.
 void EuclideanMeetings(const std::array<TPlaneSite, 3> &s, const TPlaneRect &r, std::vector<TPlanePoint> &meetings)
 {
     const TExtended mx = (r.X0 + r.X1) / 2, my = (r.Y0 + r.Y1) / 2;
