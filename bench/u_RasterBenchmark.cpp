@@ -98,10 +98,10 @@ const std::vector<TBenchCase> &Cases()
 
 void Fast(benchmark::State &state, const TBenchCase *c)
 {
-    QImage image;
+    TImage image;
     for (auto _ : state) {
         Draw(image, c->Width, c->Height, c->Seeds, c->Euclidean, false);
-        benchmark::DoNotOptimize(image.constBits());
+        benchmark::DoNotOptimize(image.Row(0));
     }
 }
 
@@ -110,10 +110,10 @@ void Reference(benchmark::State &state, const TBenchCase *c)
     // Seeds are in pixels, so the first rows of a shorter image are the first
     // rows of the full drawing; every pixel costs the same N evaluations.
     const int rows = c->ReferenceRows > 0 ? c->ReferenceRows : c->Height;
-    QImage image;
+    TImage image;
     for (auto _ : state) {
         Draw(image, c->Width, rows, c->Seeds, c->Euclidean, false, TFillMethod::Reference);
-        benchmark::DoNotOptimize(image.constBits());
+        benchmark::DoNotOptimize(image.Row(0));
     }
     state.counters["scale"] = static_cast<double>(c->Height) / rows;
 }

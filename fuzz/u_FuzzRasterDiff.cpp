@@ -36,10 +36,12 @@ double Factor(TFuzzInput &input)
     return 1.0 + static_cast<double>(static_cast<std::int8_t>(mode)) * 0x1p-52;
 }
 
-QByteArray Bytes(const QImage &image)
+QByteArray Bytes(const TImage &image)
 {
-    return image.isNull() ? QByteArray()
-                          : QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+    QByteArray bytes;
+    for (std::int32_t y = 0; y < image.Height(); ++y)
+        bytes.append(reinterpret_cast<const char *>(image.Row(y)), static_cast<qsizetype>(image.RowBytes()));
+    return bytes;
 }
 
 } // namespace
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (seeds.empty())
         return 0;
 
-    QImage fast, reference;
+    TImage fast, reference;
     QString fastError, referenceError;
     try {
         Draw(fast, width, height, seeds, flags & 1, flags & 2);

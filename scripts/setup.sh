@@ -15,7 +15,7 @@ source "$root/scripts/packages.sh"
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev
+    qt6-base-dev libspng-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     util-linux
     xvfb xdotool

@@ -20,17 +20,25 @@ struct TDrawing
     QString Error;
 };
 
+// Every byte of the image, rows from the top.
+QByteArray Bytes(const TImage &image)
+{
+    QByteArray bytes;
+    for (std::int32_t y = 0; y < image.Height(); ++y)
+        bytes.append(reinterpret_cast<const char *>(image.Row(y)), static_cast<qsizetype>(image.RowBytes()));
+    return bytes;
+}
+
 TDrawing Render(TFillMethod method, int w, int h, const TSeedList &seeds, bool euclidean, bool dots)
 {
-    QImage image;
+    TImage image;
     TDrawing result;
     try {
         Draw(image, w, h, seeds, euclidean, dots, method);
     } catch (const EQuilteryError &error) {
         result.Error = error.Message();
     }
-    if (!image.isNull())
-        result.Pixels = QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
+    result.Pixels = Bytes(image);
     return result;
 }
 
@@ -190,11 +198,9 @@ TEST_P(FastRasterTest, MatchesTheReferenceLoopBitForBit)
     // The owners themselves, and the picture painted from them.
     const TWinnerRaster winners = FindWinners(c.Width, c.Height, c.Seeds, euclidean);
     EXPECT_TRUE(winners.Winners == FindWinners(c.Width, c.Height, c.Seeds, euclidean, TFillMethod::Reference).Winners);
-    QImage painted;
+    TImage painted;
     PaintWinners(painted, winners, c.Seeds, dots);
-    EXPECT_EQ(painted.isNull() ? QByteArray()
-                               : QByteArray(reinterpret_cast<const char *>(painted.constBits()), painted.sizeInBytes()),
-              reference.Pixels);
+    EXPECT_EQ(Bytes(painted), reference.Pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedSets, FastRasterTest,
@@ -221,16 +227,15 @@ TEST(FastRasterTest, NoPixelsIsNoErrorEitherWay)
 
 TEST(FastRasterTest, ReusesTheImageAndRepaintsEveryPixel)
 {
-    QImage image;
+    TImage image;
     Draw(image, 50, 40, SpreadSeeds(1, 30, 50, 40, 0.2), true, true);
-    const uchar *bits = image.constBits();
+    const TRGB32 *pixels = image.Row(0);
     const TSeedList second = SpreadSeeds(2, 30, 50, 40, 0.2);
     Draw(image, 50, 40, second, false, false);
-    EXPECT_EQ(image.constBits(), bits);
-    QImage reference;
+    EXPECT_EQ(image.Row(0), pixels);
+    TImage reference;
     Draw(reference, 50, 40, second, false, false, TFillMethod::Reference);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()),
-              QByteArray(reinterpret_cast<const char *>(reference.constBits()), reference.sizeInBytes()));
+    EXPECT_TRUE(image == reference);
 }
 
 } // namespace

@@ -5,27 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
 
 constexpr TColor Red = 0x0000FF;
 constexpr TColor Blue = 0xFF0000;
 constexpr TColor Green = 0x00FF00;
 
-TColor PixelColor(const QImage &image, int x, int y)
+TColor PixelColor(const TImage &image, int x, int y)
 {
-    TRGB32 pixel;
-    std::memcpy(&pixel, image.constScanLine(y) + 4 * x, 4);
+    const TRGB32 pixel = image.Row(y)[x];
     EXPECT_EQ(pixel.A, 0) << "the fourth byte is always 0";
     return TColor{pixel.R} | TColor{pixel.G} << 8 | TColor{pixel.B} << 16;
 }
 
 // The colours of one row, as a string of one letter per pixel: seed index as 'a', 'b', ...
-std::string RowOwners(const QImage &image, int y, const TSeedList &seeds)
+std::string RowOwners(const TImage &image, int y, const TSeedList &seeds)
 {
     std::string owners;
-    for (int x = 0; x < image.width(); ++x) {
+    for (int x = 0; x < image.Width(); ++x) {
         const TColor color = PixelColor(image, x, y);
         char owner = '?';
         for (std::size_t i = 0; i < seeds.size(); ++i) {
@@ -41,10 +38,10 @@ std::string RowOwners(const QImage &image, int y, const TSeedList &seeds)
 
 TEST(DrawTest, OneSeedPaintsEveryPixel)
 {
-    QImage image;
+    TImage image;
     Draw(image, 7, 5, {TSeed({3, 2}, Green, 1.0)}, true, false);
-    ASSERT_EQ(image.size(), QSize(7, 5));
-    ASSERT_EQ(image.format(), QImage::Format_RGB32);
+    ASSERT_EQ(image.Width(), 7);
+    ASSERT_EQ(image.Height(), 5);
     for (int y = 0; y < 5; ++y)
         EXPECT_EQ(RowOwners(image, y, {TSeed({3, 2}, Green, 1.0)}), "aaaaaaa");
 }
@@ -54,7 +51,7 @@ TEST(DrawTest, TiesGoToTheFirstSeedUnderBothMetrics)
     const TSeedList same{TSeed({2, 2}, Red, 1.0), TSeed({2, 2}, Blue, 1.0)};
     const TSeedList apart{TSeed({0, 0}, Red, 1.0), TSeed({10, 0}, Blue, 1.0)};
     for (const bool euclidean : {true, false}) {
-        QImage image;
+        TImage image;
         Draw(image, 5, 5, same, euclidean, false);
         for (int y = 0; y < 5; ++y)
             EXPECT_EQ(RowOwners(image, y, same), "aaaaa");
@@ -67,7 +64,7 @@ TEST(DrawTest, TiesGoToTheFirstSeedUnderBothMetrics)
 TEST(DrawTest, TheLargerFactorHasABoundedRegion)
 {
     const TSeedList seeds{TSeed({0, 0}, Red, 1.0), TSeed({30, 0}, Blue, 2.0)};
-    QImage image;
+    TImage image;
     Draw(image, 70, 1, seeds, true, false);
     EXPECT_EQ(RowOwners(image, 0, seeds), std::string(21, 'a') + std::string(39, 'b') + std::string(10, 'a'));
 }
@@ -75,7 +72,7 @@ TEST(DrawTest, TheLargerFactorHasABoundedRegion)
 TEST(DrawTest, ZeroAndNegativeFactors)
 {
     const TSeedList zero{TSeed({0, 0}, Red, 1.0), TSeed({4, 0}, Blue, 0.0), TSeed({2, 0}, Green, -0.0)};
-    QImage image;
+    TImage image;
     Draw(image, 6, 2, zero, true, false);
     EXPECT_EQ(RowOwners(image, 0, zero), "abbbbb") << "only the first seed's own pixel scores 0 before it";
     EXPECT_EQ(RowOwners(image, 1, zero), "bbbbbb") << "-0 is no less than 0";
@@ -93,11 +90,10 @@ TEST(DrawTest, ZeroAndNegativeFactors)
 
 TEST(DrawTest, OverflowStopsAtThePixelWithThePixelsBeforeItWritten)
 {
-    QImage image(4, 2, QImage::Format_RGB32);
-    const std::uint32_t old = 0x00ABCDEF; // fill() would set the fourth byte
+    TImage image(4, 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
-            std::memcpy(image.scanLine(y) + 4 * x, &old, 4);
+            image.Row(y)[x] = TRGB32{0xEF, 0xCD, 0xAB, 0};
     const TSeedList seeds{TSeed({0, 0}, Green, 1e308)};
     try {
         Draw(image, 4, 2, seeds, true, true);
@@ -113,7 +109,7 @@ TEST(DrawTest, OverflowStopsAtThePixelWithThePixelsBeforeItWritten)
 
 TEST(DrawTest, OverflowOfALaterSeedStopsTheSamePixel)
 {
-    QImage image;
+    TImage image;
     const TSeedList seeds{TSeed({0, 0}, Green, -1.0), TSeed({0, 0}, Red, -1e308)};
     EXPECT_THROW(Draw(image, 3, 1, seeds, false, false), EQuilteryError);
     EXPECT_EQ(PixelColor(image, 0, 0), Green) << "both score -0 there: a tie";
@@ -124,7 +120,7 @@ TEST(DrawTest, OverflowOfALaterSeedStopsTheSamePixel)
 TEST(DrawTest, MarksArePlusesClippedAtTheEdges)
 {
     const TSeedList seeds{TSeed({0, 0}, Green, 1.0), TSeed({5, 2}, Green, 1.0), TSeed({3, 3}, Green, 1.0)};
-    QImage image;
+    TImage image;
     Draw(image, 5, 4, seeds, true, true);
     const char *expected[] = {"..aaa", ".aaaa", "aaa..", "aa..."};
     for (int y = 0; y < 4; ++y)
@@ -136,10 +132,10 @@ TEST(DrawTest, MarksArePlusesClippedAtTheEdges)
 
 TEST(DrawTest, NoPixelsIsNoError)
 {
-    QImage image;
+    TImage image;
     for (const auto &[w, h] : {std::pair{0, 5}, {5, 0}, {0, 0}}) {
         EXPECT_NO_THROW(Draw(image, w, h, {TSeed({0, 0}, Red, 1e308)}, true, true));
-        EXPECT_TRUE(image.isNull());
+        EXPECT_TRUE(image.IsNull());
     }
 }
 
@@ -156,11 +152,11 @@ TEST(DrawTest, WinnersTellApartSeedsOfTheSameColour)
 
 TEST(DrawTest, ReusesAnImageOfTheSameSize)
 {
-    QImage image;
+    TImage image;
     Draw(image, 3, 3, {TSeed({0, 0}, Red, 1.0)}, true, false);
-    const uchar *before = image.constBits();
+    const TRGB32 *before = image.Row(0);
     Draw(image, 3, 3, {TSeed({0, 0}, Blue, 1.0)}, true, false);
-    EXPECT_EQ(image.constBits(), before);
+    EXPECT_EQ(image.Row(0), before);
     EXPECT_EQ(PixelColor(image, 2, 2), Blue);
 }
 

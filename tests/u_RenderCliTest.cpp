@@ -7,10 +7,12 @@
 
 #include "u_CaseNames.h"
 #include "u_ChildProcess.h"
+#include "u_ImageCopies.h"
 #include "u_TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -180,7 +182,7 @@ TEST(RenderCliTest, DrawsTheSamePictureAsTheCore)
     TSeedList seeds;
     TRandomGenerator generator(7);
     ReadSeeds(text, TDrawingArea{41, 33}, QChar(u'.'), generator, seeds);
-    QImage image;
+    TImage image;
     Draw(image, 41, 33, seeds, false, true);
     const QByteArray expected = EncodeBmp(image);
 
@@ -197,7 +199,7 @@ TEST(RenderCliTest, DrawsTheSamePictureAsTheCore)
     EXPECT_EQ(png.Status, 0);
     QImage decoded;
     ASSERT_TRUE(decoded.load(folder.File(QStringLiteral("Out.PNG")), "PNG"));
-    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), image);
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), ToQImage(image));
 }
 
 TEST(RenderCliTest, WritesTheSameVectorCellsAsTheCore)

@@ -5,6 +5,7 @@
 #include "u_ChildProcess.h"
 #include "u_DacOverride.h"
 #include "u_ErrorDisplay.h"
+#include "u_ImageCopies.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -382,7 +383,7 @@ private slots:
              QStringLiteral("manhattan"), QStringLiteral("--dots"), QStringLiteral("--random-seed"),
              QStringLiteral("12345"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("seeds.txt")});
         QCOMPARE(render.Status, 0);
-        QVERIFY(render.Out == EncodeBmp(image));
+        QVERIFY(render.Out == EncodeBmp(FromQImage(image)));
 
         // Shown top-left, one to one and opaque; the background beyond it after enlarging.
         form->resize(800, 700);
@@ -428,7 +429,7 @@ private slots:
         QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), QByteArray());
         ui.actDraw->trigger();
         ui.actSave->trigger();
-        QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), EncodeBmp(form->Picture()));
+        QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), EncodeBmp(FromQImage(form->Picture())));
         QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")).size(), 1268934);
         QCOMPARE(FMessages.size(), 2);
         QCOMPARE(FMessages[1].text, QStringLiteral("Saved as <voronoi.bmp>"));

@@ -104,7 +104,7 @@ private:
             WriteOutput([&](TByteSink &sink) { EncodeSvg(cells, seeds, FExplanation.Lines(), FOptions.Dots, sink); });
             return;
         }
-        QImage image;
+        TImage image;
         if (FExplanation.Speaks()) {
             // The explanation needs the owners; the picture is painted from them.
             const TWinnerRaster winners =
@@ -115,7 +115,7 @@ private:
             Draw(image, FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FOptions.Dots, FMethod);
         }
         if (format == TPictureFormat::Png)
-            WriteOutput([&image](TByteSink &sink) { sink.Write(EncodePng(image)); });
+            WriteOutput([&image](TByteSink &sink) { EncodePng(image, sink); });
         else
             WriteOutput([&image](TByteSink &sink) { EncodeBmp(image, sink); });
     }

@@ -89,21 +89,31 @@ void TfrmMain::actDrawExecute()
 void TfrmMain::DrawPicture()
 {
     try {
-        Draw(FPicture, ui->imgMain->width(), ui->imgMain->height(), lstSeeds, ui->rgoDistanceEuclidean->isChecked(),
+        Draw(FImage, ui->imgMain->width(), ui->imgMain->height(), lstSeeds, ui->rgoDistanceEuclidean->isChecked(),
              ui->chkDots->isChecked());
     } catch (...) {
         // What was painted before the failure stays in the picture, and shows
         // whenever the view is next repainted; no repaint is asked for.
-        ui->imgMain->setImage(FPicture);
+        ShowImage();
         throw;
     }
-    ui->imgMain->setImage(FPicture);
+    ShowImage();
     ui->imgMain->update();
+}
+
+void TfrmMain::ShowImage()
+{
+    // Draw may have made the image anew, so the Qt image is made again over
+    // whatever memory it has now; it never outlives that memory.
+    FPicture = FImage.IsNull() ? QImage()
+                               : QImage(reinterpret_cast<const uchar *>(FImage.Row(0)), FImage.Width(), FImage.Height(),
+                                        static_cast<qsizetype>(FImage.RowBytes()), QImage::Format_RGB32);
+    ui->imgMain->setImage(FPicture);
 }
 
 void TfrmMain::actSaveExecute()
 {
-    WriteFileReplacing(PictureFileName, [this](TByteSink &sink) { EncodeBmp(FPicture, sink); });
+    WriteFileReplacing(PictureFileName, [this](TByteSink &sink) { EncodeBmp(FImage, sink); });
     ErrorDisplay::ShowMessage(QStringLiteral("Saved as <voronoi.bmp>"));
 }
 

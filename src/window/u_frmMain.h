@@ -2,6 +2,7 @@
 
 #include "base/u_RandomColor.h"
 #include "base/u_TSeed.h"
+#include "raster/u_Image.h"
 #include "text/u_SourceText.h"
 
 #include <QImage>
@@ -38,7 +39,8 @@ public:
     // file writer see it.
     QString EditorText() const;
 
-    // The picture of the last drawing (null before the first); Save writes it.
+    // The picture of the last drawing (null before the first), as the view
+    // gets it: the same memory as the image Save writes, not a copy.
     const QImage &Picture() const { return FPicture; }
 
     // The process's generator of seed colours; tests set its state.
@@ -61,12 +63,16 @@ private:
     // Paints the diagram of lstSeeds (at least one) into the picture at the
     // view's current size, with the chosen metric and marks, and shows it.
     void DrawPicture();
+    // Shows the image as it is now: after a drawing, or what a failed one left.
+    void ShowImage();
     void PlaceControls();
     void ReadSourceFileIntoEditor();
     void SetEditorText(const QString &crLfText);
 
     std::unique_ptr<Ui::TfrmMain> ui;
     std::unique_ptr<TKeyboardRules> FKeyboard;
+    // What Draw paints and Save writes, and a Qt image over its pixels.
+    TImage FImage;
     QImage FPicture;
     TSeedList lstSeeds;
     TRandomGenerator FGenerator;

@@ -46,24 +46,23 @@ std::array<char, HeaderSize> Header(std::uint32_t width, std::uint32_t height)
 
 } // namespace
 
-void EncodeBmp(const QImage &image, TByteSink &sink)
+void EncodeBmp(const TImage &image, TByteSink &sink)
 {
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+    if (image.IsNull())
         return;
-    Q_ASSERT(image.format() == QImage::Format_RGB32);
-    const auto width = static_cast<std::uint32_t>(image.width());
-    const auto height = static_cast<std::uint32_t>(image.height());
+    const auto width = static_cast<std::uint32_t>(image.Width());
+    const auto height = static_cast<std::uint32_t>(image.Height());
 
     const std::array<char, HeaderSize> header = Header(width, height);
     std::vector<TByteBlock> blocks;
     blocks.reserve(height + 1);
     blocks.push_back({header.data(), header.size()});
-    for (int r = image.height() - 1; r >= 0; --r)
-        blocks.push_back({reinterpret_cast<const char *>(image.constScanLine(r)), 4u * width});
+    for (std::int32_t r = image.Height() - 1; r >= 0; --r)
+        blocks.push_back({reinterpret_cast<const char *>(image.Row(r)), image.RowBytes()});
     sink.Write(blocks);
 }
 
-QByteArray EncodeBmp(const QImage &image)
+QByteArray EncodeBmp(const TImage &image)
 {
     TMemorySink sink;
     EncodeBmp(image, sink);

@@ -13,32 +13,21 @@
 
 namespace {
 
-QImage NewImage(std::int32_t width, std::int32_t height)
+// Gives `image` the size; one of the same size is reused. Returns whether it
+// was made anew, its content then undefined.
+bool PrepareImage(TImage &image, std::int32_t width, std::int32_t height)
 {
-    const std::size_t bytesPerLine = 4 * static_cast<std::size_t>(width);
-    void *memory = AllocateRaster(bytesPerLine * static_cast<std::size_t>(height));
-    if (memory == nullptr)
-        return QImage();
-    return QImage(static_cast<uchar *>(memory), width, height, static_cast<qsizetype>(bytesPerLine),
-                  QImage::Format_RGB32, FreeRaster, memory);
-}
-
-// Gives `image` the size and format; one of the same size is reused. Returns
-// whether it was made anew, its content then undefined.
-bool PrepareImage(QImage &image, std::int32_t width, std::int32_t height)
-{
-    if (image.width() == width && image.height() == height && image.format() == QImage::Format_RGB32 && !image.isNull())
+    if (image.Width() == width && image.Height() == height && !image.IsNull())
         return false;
-    image = width > 0 && height > 0 ? NewImage(width, height) : QImage();
-    if (image.isNull() && width > 0 && height > 0)
-        throw EQuilteryError(QuilteryMessages::outOfMemory());
+    image = TImage();
+    image = TImage(width, height);
     return true;
 }
 
-TFillTarget ImageTarget(QImage &image, const std::vector<std::uint32_t> &values)
+TFillTarget ImageTarget(TImage &image, const std::vector<std::uint32_t> &values)
 {
-    return TFillTarget{reinterpret_cast<std::uint32_t *>(image.bits()), image.width(), image.height(),
-                       static_cast<std::size_t>(image.bytesPerLine()) / 4, values.data()};
+    return TFillTarget{reinterpret_cast<std::uint32_t *>(image.Row(0)), image.Width(), image.Height(),
+                       image.RowBytes() / 4, values.data()};
 }
 
 // Each seed's pixel as the 32-bit word a fill stores.
@@ -66,7 +55,7 @@ void Fill(const TFillTarget &target, const TSeedList &seeds, bool euclidean, TFi
     FillReference(target, seeds, euclidean);
 }
 
-void DrawMarks(QImage &image, const TSeedList &seeds)
+void DrawMarks(TImage &image, const TSeedList &seeds)
 {
     for (const TSeed &seed : seeds)
         DrawDot(image, seed.Coo().X, seed.Coo().Y, 0);
@@ -74,11 +63,11 @@ void DrawMarks(QImage &image, const TSeedList &seeds)
 
 } // namespace
 
-void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean, bool showDots,
+void Draw(TImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean, bool showDots,
           TFillMethod method)
 {
     const bool fresh = PrepareImage(image, width, height);
-    if (image.isNull())
+    if (image.IsNull())
         return; // no pixels: nothing to paint, and marks would not show
     const std::vector<std::uint32_t> pixels = SeedPixels(seeds);
     Fill(ImageTarget(image, pixels), seeds, euclidean, method, fresh);
@@ -102,14 +91,14 @@ TWinnerRaster FindWinners(std::int32_t width, std::int32_t height, const TSeedLi
     return raster;
 }
 
-void PaintWinners(QImage &image, const TWinnerRaster &winners, const TSeedList &seeds, bool showDots)
+void PaintWinners(TImage &image, const TWinnerRaster &winners, const TSeedList &seeds, bool showDots)
 {
     PrepareImage(image, winners.Width, winners.Height);
-    if (image.isNull())
+    if (image.IsNull())
         return;
     const std::vector<std::uint32_t> pixels = SeedPixels(seeds);
     for (std::int32_t y = 0; y < winners.Height; ++y) {
-        auto *row = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+        auto *row = reinterpret_cast<std::uint32_t *>(image.Row(y));
         for (std::int32_t x = 0; x < winners.Width; ++x)
             row[x] = pixels[winners.At(x, y)];
     }
@@ -117,13 +106,13 @@ void PaintWinners(QImage &image, const TWinnerRaster &winners, const TSeedList &
         DrawMarks(image, seeds);
 }
 
-void DrawDot(QImage &image, std::int32_t x, std::int32_t y, TColor color)
+void DrawDot(TImage &image, std::int32_t x, std::int32_t y, TColor color)
 {
     const TRGB32 pixel{BlueByte(color), GreenByte(color), RedByte(color), 0};
     const auto plot = [&](std::int64_t px, std::int64_t py) {
-        if (px < 0 || py < 0 || px >= image.width() || py >= image.height())
+        if (px < 0 || py < 0 || px >= image.Width() || py >= image.Height())
             return;
-        std::memcpy(image.scanLine(static_cast<int>(py)) + 4 * px, &pixel, sizeof pixel);
+        image.Row(static_cast<std::int32_t>(py))[px] = pixel;
     };
     // 64-bit neighbours: a mark next to INT32_MAX lies outside, it does not wrap.
     for (const TPoint &offset : SeedMarkOffsets)

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "base/u_TSeed.h"
+#include "raster/u_Image.h"
 #include "raster/u_RasterMemory.h"
-
-#include <QImage>
 
 #include <cstdint>
 #include <vector>
@@ -28,8 +27,8 @@ struct TWinnerRaster
 };
 
 // Paints the multiplicatively weighted Voronoi diagram of `seeds` (at least one)
-// into `image`, resized to width x height in Format_RGB32 (an image of another
-// size is replaced by a new one; one of the same size is reused).
+// into `image`, made width x height (an image of another size is replaced by
+// a new one; one of the same size is reused).
 // Each pixel takes ColorRGB of the seed with the smallest weighted distance,
 // Factor * CalcDistance rounded from extended to double, ties to the first seed;
 // both methods give the same bytes. With `showDots`, every seed then gets a
@@ -40,7 +39,7 @@ struct TWinnerRaster
 // one what it held), and no marks are drawn.
 // A width or height of 0 gives an image with no pixels and no error; an image
 // too large to allocate throws "Out of memory" before anything is painted.
-void Draw(QImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean, bool showDots,
+void Draw(TImage &image, std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean, bool showDots,
           TFillMethod method = TFillMethod::Fastest);
 
 // The owner of every pixel of the same diagram: the seed whose colour Draw
@@ -51,8 +50,8 @@ TWinnerRaster FindWinners(std::int32_t width, std::int32_t height, const TSeedLi
 
 // The picture of a winner raster: what Draw paints for the same diagram,
 // marks included with `showDots`.
-void PaintWinners(QImage &image, const TWinnerRaster &winners, const TSeedList &seeds, bool showDots);
+void PaintWinners(TImage &image, const TWinnerRaster &winners, const TSeedList &seeds, bool showDots);
 
 // Sets the five pixels of a plus centred on (x, y) to `color`, in the order
 // above, left, centre, right, below; positions outside the image are skipped.
-void DrawDot(QImage &image, std::int32_t x, std::int32_t y, TColor color);
+void DrawDot(TImage &image, std::int32_t x, std::int32_t y, TColor color);
