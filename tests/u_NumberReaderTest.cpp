@@ -101,6 +101,8 @@ TEST(PowerOfTenTest, AgreesWithTheCorrectlyRoundedLibraryValues)
         ASSERT_TRUE(power) << k;
         const TExtended library = std::strtold(("1e" + std::to_string(k)).c_str(), nullptr);
         EXPECT_EQ(*power, library) << "10^" << k;
+        // The compiler's table against the same rounding done at run time.
+        EXPECT_EQ(*power, RoundedPowerOfTen(static_cast<int>(k))) << "10^" << k;
     }
     EXPECT_FALSE(PowerOfTen(5120));
     EXPECT_FALSE(PowerOfTen(512 * 1000));

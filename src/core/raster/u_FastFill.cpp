@@ -1,5 +1,7 @@
 #include "raster/u_FastFill.h"
 
+#include "base/u_Workers.h"
+
 #include "raster/u_PairDominance.h"
 #include "raster/u_WeightedDistance.h"
 
@@ -627,6 +629,20 @@ bool InInt32(std::int64_t v)
     return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
 }
 
+// What one thread takes for a fill, roughly, in nanoseconds: about 0.8 per
+// pixel and 7.5 us per seed that can own a pixel, from the benchmark's cases
+// (20 seeds to 100,000, 0.3 to 8.3 million pixels) on one thread.
+double FillNanoseconds(std::int32_t width, std::int32_t height, std::size_t seeds)
+{
+    return 0.8 * static_cast<double>(width) * static_cast<double>(height) + 7500.0 * static_cast<double>(seeds);
+}
+
+// Whole runs of quiltery-render, one thread against two (docs/performance.md):
+// two lose up to 5 % on fills estimated at 0.1 to 2.4 ms (a second thread here
+// may wait 0.1 to 3.5 ms for a core while the first is busy) and win from
+// about 8 ms; a second thread is started from 4 ms.
+constexpr double FillNanosecondsPerThread = 4e6;
+
 } // namespace
 
 bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean)
@@ -666,17 +682,14 @@ bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean)
     const TFastFill fill(target, infos, euclidean);
     const std::int32_t columns = (width + TopTile - 1) / TopTile;
     const std::int32_t rows = (height + TopTile - 1) / TopTile;
-    const std::int32_t tiles = columns * rows;
-#pragma omp parallel if (tiles > 1)
-    {
-        TScratch scratch;
-#pragma omp for schedule(dynamic, 1)
-        for (std::int32_t t = 0; t < tiles; ++t) {
-            const std::int32_t x0 = (t % columns) * TopTile;
-            const std::int32_t y0 = (t / columns) * TopTile;
-            fill.Fill(TTile{x0, y0, std::min(width, x0 + TopTile) - 1, std::min(height, y0 + TopTile) - 1}, all,
-                      scratch);
-        }
-    }
+    const auto tiles = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    const unsigned workers = WorkersFor(FillNanoseconds(width, height, all.size()), FillNanosecondsPerThread);
+    std::vector<TScratch> scratch(workers);
+    ForEachInParallel(tiles, workers, [&](unsigned worker, std::size_t t) {
+        const std::int32_t x0 = static_cast<std::int32_t>(t % static_cast<std::size_t>(columns)) * TopTile;
+        const std::int32_t y0 = static_cast<std::int32_t>(t / static_cast<std::size_t>(columns)) * TopTile;
+        fill.Fill(TTile{x0, y0, std::min(width, x0 + TopTile) - 1, std::min(height, y0 + TopTile) - 1}, all,
+                  scratch[worker]);
+    });
     return true;
 }

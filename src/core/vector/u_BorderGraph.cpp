@@ -1,5 +1,6 @@
 #include "vector/u_BorderGraph.h"
 
+#include "base/u_Workers.h"
 #include "geometry/u_MeetingBorders.h"
 #include "geometry/u_Tolerances.h"
 #include "vector/u_PointGroups.h"
@@ -106,14 +107,23 @@ private:
     {
         const std::vector<TSquareTree::TLeaf> &leaves = FTree.Leaves();
         traced.assign(leaves.size(), {});
-        const auto count = static_cast<std::int64_t>(leaves.size());
-#pragma omp parallel for schedule(dynamic, 64)
-        for (std::int64_t k = 0; k < count; ++k) {
-            const TSquareTree::TLeaf &leaf = leaves[static_cast<std::size_t>(k)];
-            if (leaf.Kind == TSquareTree::TKind::Two)
-                BorderPieces(FSites[leaf.First], FSites[leaf.Second], leaf.Rect, FEuclidean,
-                             traced[static_cast<std::size_t>(k)]);
-        }
+        // In runs of leaves, so that the threads do not take turns at every one.
+        constexpr std::size_t Run = 64;
+        const std::size_t runs = (leaves.size() + Run - 1) / Run;
+        // A two-seed leaf's border takes a few microseconds: a second thread
+        // from 1,000 of them, about the 4 ms of work from which the fast fill
+        // starts one.
+        const auto twoSeedLeaves = std::count_if(leaves.begin(), leaves.end(), [](const TSquareTree::TLeaf &leaf) {
+            return leaf.Kind == TSquareTree::TKind::Two;
+        });
+        const unsigned workers = WorkersFor(static_cast<double>(twoSeedLeaves), 1000);
+        ForEachInParallel(runs, workers, [&](unsigned, std::size_t run) {
+            for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k) {
+                const TSquareTree::TLeaf &leaf = leaves[k];
+                if (leaf.Kind == TSquareTree::TKind::Two)
+                    BorderPieces(FSites[leaf.First], FSites[leaf.Second], leaf.Rect, FEuclidean, traced[k]);
+            }
+        });
         std::size_t total = 0;
         for (std::size_t k = 0; k < leaves.size(); ++k)
             total += traced[k].size() + leaves[k].Pieces.size();

@@ -1,6 +1,7 @@
 #include "vector/u_SquareTree.h"
 
 #include "base/u_Errors.h"
+#include "base/u_Workers.h"
 #include "geometry/u_ManhattanAreas.h"
 #include "geometry/u_MeetingBorders.h"
 #include "geometry/u_Tolerances.h"
@@ -26,6 +27,10 @@ constexpr std::size_t SquaresPerPixel = 4;
 // a row, on a ring) the bounds leave hundreds of seeds even in small squares,
 // and only the pair tests cut them down to the few that border there.
 constexpr std::size_t MostForPairs = 48;
+
+// Whole SVG runs at 1920x1080, the subtrees on two threads against one: the
+// same time at 100 seeds, 0.81 times at 1,000 (docs/performance.md).
+constexpr double SeedsPerThread = 100;
 
 // Squares where at most this many seeds are left are tried as one meeting of
 // them all (the borders of every pair, cut where three or more meet): enough
@@ -170,12 +175,10 @@ void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<st
     std::vector<TPending> pending;
     Build(top, square, candidates, TopLevels - 1, &pending);
     std::vector<TPart> below(pending.size());
-    const auto count = static_cast<std::int64_t>(pending.size());
-#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (std::int64_t k = 0; k < count; ++k) {
-        const TPending &p = pending[static_cast<std::size_t>(k)];
-        Build(below[static_cast<std::size_t>(k)], p.Square, p.Candidates, 0, nullptr);
-    }
+    const unsigned workers = WorkersFor(static_cast<double>(candidates.size()), SeedsPerThread);
+    ForEachInParallel(pending.size(), workers, [&](unsigned, std::size_t k) {
+        Build(below[k], pending[k].Square, pending[k].Candidates, 0, nullptr);
+    });
     if (FSquares.load() > FMostSquares)
         throw EQuilteryError(QStringLiteral("The borders lie too close together to be traced as vector cells"));
     FNodes = std::move(top.Nodes);
