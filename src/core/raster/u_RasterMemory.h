@@ -7,8 +7,9 @@
 // pages (a few faults instead of thousands while a fill first touches it),
 // and new cells are left as they are, since a fill writes every one.
 
-// `bytes` of memory, on huge pages from 2 MB up; nullptr when there is none.
-// Free it with std::free.
+// `bytes` of memory, on huge pages from 128 KB up (rounded up to whole 2 MB
+// pages); nullptr when there is none.
+// Free it with FreeRaster.
 void *AllocateRaster(std::size_t bytes);
 
 // An allocator for std::vector that takes its memory from AllocateRaster and
