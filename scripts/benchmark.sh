@@ -7,6 +7,8 @@
 # the vector cells of the shapes hardest to trace. Run after scripts/setup.sh;
 # takes a few minutes. Extra arguments go to Google Benchmark.
 set -euo pipefail
+# One decimal point for the clock and awk, whatever the locale.
+export LC_ALL=C
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
@@ -29,12 +31,14 @@ awk 'BEGIN { srand(1001); for (i = 0; i < 1000; i++)
     > "$work/packed.txt"
 
 # The wall time of one run of the command, in seconds.
+# bash's own clock: starting date(1) around the command would time part of
+# date's own start as well.
 seconds() {
     local start end
-    start=$(date +%s%N)
+    start=$EPOCHREALTIME
     "$@" > /dev/null
-    end=$(date +%s%N)
-    awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
+    end=$EPOCHREALTIME
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -55,6 +59,45 @@ compare() {
     awk -v n="$name" -v a="$ma" -v b="$mb" 'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f |\n", n, 1000 * a, 1000 * b, a / b }'
 }
 
+# Start-up against its floors: a program that does nothing (libstdc++ only)
+# and one that only makes a QString (QtCore, all the renderer still loads of
+# Qt), built with the same compiler.
+printf 'int main() {}\n' > "$work/trivial.cpp"
+printf '#include <QString>\n#include <cstdio>\nint main(int, char **argv) { std::printf("%%d\\n", int(QString::fromLocal8Bit(argv[0]).size())); }\n' \
+    > "$work/qtcore.cpp"
+c++ -O2 -o "$work/trivial" "$work/trivial.cpp"
+c++ -O2 -fPIC $(pkg-config --cflags Qt6Core) -o "$work/qtcore" "$work/qtcore.cpp" $(pkg-config --libs Qt6Core)
+printf '50,50\r\n' > "$work/one.txt"
+awk 'BEGIN { srand(5); for (i = 0; i < 10; i++) printf "%.3f,%.3f\r\n", 100 * rand(), 100 * rand() }' > "$work/ten.txt"
+# As compare, but each command is started directly, not through bash (whose
+# own start-up here is several times a small run's); standard output goes to
+# /dev/null. The commands are split into words: no shell syntax in them.
+compare_direct() {
+    local name=$1 a=$2 b=$3 ta=() tb=()
+    # shellcheck disable=SC2086
+    {
+        $a > /dev/null
+        $b > /dev/null
+        for _ in $(seq 21); do
+            ta+=("$(seconds $a)")
+            tb+=("$(seconds $b)")
+        done
+    }
+    local ma mb
+    ma=$(median "${ta[@]}")
+    mb=$(median "${tb[@]}")
+    awk -v n="$name" -v a="$ma" -v b="$mb" 'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f |\n", n, 1000 * a, 1000 * b, a / b }'
+}
+
+echo
+echo "Start-up and small runs against a program that does nothing (medians of 21, started directly):"
+echo "| run | time | nothing | ratio |"
+echo "|---|---:|---:|---:|"
+compare_direct "a QtCore program" "$work/qtcore" "$work/trivial"
+compare_direct "--list-seeds of one line" "$render --list-seeds $work/one.txt" "$work/trivial"
+compare_direct "640x480, 10 seeds, BMP to standard output" "$render --size 640x480 -o - $work/ten.txt" "$work/trivial"
+compare_direct "1920x1080, 1,000 seeds, BMP to standard output" "$render --size 1920x1080 --random-seed 1 -o - $work/seeds.txt" "$work/trivial"
+
 seeds="--size 1920x1080 --random-seed 1 $work/seeds.txt"
 echo
 echo "Whole runs, 1920x1080 with 1,000 seeds, against reading and listing the same seeds (medians of 9):"
@@ -62,6 +105,13 @@ echo "| run | drawing | --list-seeds | ratio |"
 echo "|---|---:|---:|---:|"
 compare "BMP to a file" "$render $seeds -o $work/out.bmp" "$render $seeds --list-seeds"
 compare "BMP into a pipe" "$render $seeds -o - | cat > /dev/null" "$render $seeds --list-seeds | cat > /dev/null"
+
+echo
+echo "PNG against BMP, both to a file (medians of 9):"
+echo "| run | PNG | BMP | ratio |"
+echo "|---|---:|---:|---:|"
+compare "1920x1080, 1,000 seeds" "$render $seeds -o $work/out.png" "$render $seeds -o $work/out.bmp"
+echo "PNG size: $(stat -c %s "$work/out.png") bytes"
 
 echo
 echo "Vector cells against the BMP of the same seeds, both to a file (medians of 9):"

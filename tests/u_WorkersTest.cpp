@@ -7,11 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 TEST(WorkersTest, OneThreadUntilTheWorkPaysForAnother)
 {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const auto processors = static_cast<unsigned>(CPU_COUNT(&set));
     EXPECT_EQ(WorkersFor(0, 100), 1u);
     EXPECT_EQ(WorkersFor(99, 100), 1u);
     EXPECT_EQ(WorkersFor(100, 100), std::min(2u, processors));

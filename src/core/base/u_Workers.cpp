@@ -7,9 +7,26 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
+namespace {
+
+// The processors this process may run on (taskset, a container's share), not
+// all the machine has.
+unsigned Processors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
 unsigned WorkersFor(double work, double perThread)
 {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    static const unsigned processors = Processors();
     if (!(work >= perThread))
         return 1;
     const double wanted = 1 + work / perThread;
