@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +127,98 @@ TEST(WriteFileReplacingTest, AWorkingDirectoryThatIsGoneIsReported)
     });
     EXPECT_EQ(outcome.rfind("Cannot create file \"", 0), 0u) << outcome;
     EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+struct stat StatOf(const QString &path)
+{
+    struct stat info
+    {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info;
+}
+
+// A device node in the test folder, the same device as /dev/null or /dev/full;
+// false where nodes cannot be made (no CAP_MKNOD).
+bool MakeDevice(const QString &path, unsigned minor)
+{
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+}
+
+TEST(WriteFileReplacingTest, ADeviceIsWrittenIntoNotReplaced)
+{
+    TWorkingFolder folder;
+    if (!MakeDevice(folder.File(Name), 3))
+        GTEST_SKIP() << "device nodes cannot be made here";
+    WriteFileReplacing(Name, QByteArray("picture"));
+    const struct stat null = StatOf(folder.File(Name));
+    EXPECT_TRUE(S_ISCHR(null.st_mode)) << "still the device";
+    EXPECT_EQ(null.st_rdev, makedev(1, 3));
+    EXPECT_EQ(folder.Entries(), QStringList{Name}) << "no temporary file is left";
+
+    // A device that refuses the bytes is a write error, reported.
+    const QString full = QStringLiteral("full");
+    ASSERT_TRUE(MakeDevice(folder.File(full), 7));
+    try {
+        WriteFileReplacing(full, QByteArray("picture"));
+        FAIL() << "a full device took the picture";
+    } catch (const EQuilteryError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Stream write error"));
+    }
+    EXPECT_TRUE(S_ISCHR(StatOf(folder.File(full)).st_mode));
+}
+
+TEST(WriteFileReplacingTest, AFifoGivesItsReaderTheBytes)
+{
+    TWorkingFolder folder;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.File(Name)).constData(), 0600), 0);
+    const QByteArray picture(300000, 'p'); // more than a pipe holds at once
+    QByteArray received;
+    std::thread reader([&] { received = ReadBytes(folder.File(Name)); });
+    WriteFileReplacing(Name, picture);
+    reader.join();
+    EXPECT_EQ(received, picture);
+    EXPECT_TRUE(S_ISFIFO(StatOf(folder.File(Name)).st_mode)) << "still the FIFO";
+    EXPECT_EQ(folder.Entries(), QStringList{Name});
+}
+
+TEST(WriteFileReplacingTest, ASymbolicLinkStaysAndItsTargetIsReplaced)
+{
+    TWorkingFolder folder;
+    const QString target = QStringLiteral("target.bmp");
+    WriteBytes(folder.File(target), OldContent);
+    ASSERT_EQ(::symlink("target.bmp", QFile::encodeName(folder.File(Name)).constData()), 0);
+    WriteFileReplacing(Name, QByteArray("new"));
+    EXPECT_TRUE(S_ISLNK(StatOf(folder.File(Name)).st_mode));
+    EXPECT_EQ(ReadBytes(folder.File(target)), QByteArray("new"));
+}
+
+TEST(WriteFileReplacingTest, AHardLinkKeepsTheOldContent)
+{
+    TWorkingFolder folder;
+    const QString other = QStringLiteral("other.bmp");
+    WriteBytes(folder.File(Name), OldContent);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(folder.File(Name)).constData(), QFile::encodeName(folder.File(other)).constData()), 0);
+    WriteFileReplacing(Name, QByteArray("new"));
+    EXPECT_EQ(ReadBytes(folder.File(Name)), QByteArray("new"));
+    EXPECT_EQ(ReadBytes(folder.File(other)), OldContent) << "the other name is the old file";
+}
+
+TEST(WriteFileReplacingTest, RootKeepsTheOwnerAndGroupOfAnothersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    TWorkingFolder folder;
+    WriteBytes(folder.File(Name), OldContent);
+    const QByteArray native = QFile::encodeName(folder.File(Name));
+    ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(native.constData(), 0640), 0);
+    WriteFileReplacing(Name, QByteArray("new"));
+    const struct stat info = StatOf(folder.File(Name));
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(folder.File(Name)), QByteArray("new"));
 }
 
 TEST(ReadWholeFileTest, FailuresCarryTheFullPathAndTheSystemsReason)

@@ -55,24 +55,49 @@ QByteArray ReadAllFromDescriptor(int fd, const QString &name)
 
 namespace {
 
-// Asks the system whether an existing file may be opened for writing, without
-// changing it, so a refusal carries the system's own reason.
+// Asks the system whether an existing regular file may be opened for
+// writing, without changing it, so a refusal carries the system's own reason.
 void CheckReplaceable(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info
-    {};
-    if (::stat(native.constData(), &info) != 0) {
-        if (errno != ENOENT)
-            ThrowCannotCreate(path, errno);
-        return;
-    }
-    if (S_ISDIR(info.st_mode))
-        ThrowCannotCreate(path, EISDIR);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         ThrowCannotCreate(path, errno);
     ::close(fd);
+}
+
+// A device, a FIFO or a socket takes the bytes itself, as a shell's
+// redirection gives them: it is opened (a FIFO waits for its reader) and
+// written, never replaced by a file. A socket cannot be opened, which is
+// reported as the failure to create it.
+void WriteInto(const QString &path, const std::function<void(TByteSink &)> &produce)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        ThrowCannotCreate(path, errno);
+    try {
+        TDescriptorSink sink(fd);
+        produce(sink);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0 && errno != EINTR)
+        ThrowStreamWriteError();
+}
+
+// The replacement of a file root does not own is given the old file's owner
+// and group, and then its mode again (a change of owner clears the set-id
+// bits). Anyone else cannot give a file away: their replacement stays theirs,
+// in the old group where they belong to it.
+void KeepOwner(int fd, const struct stat &old)
+{
+    struct stat now
+    {};
+    if (::fstat(fd, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid))
+        return;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+        return;
+    ::fchmod(fd, old.st_mode & 07777);
 }
 
 } // namespace
@@ -118,7 +143,21 @@ QByteArray ReadWholeFile(const QString &fileName)
 void WriteFileReplacing(const QString &fileName, const std::function<void(TByteSink &)> &produce)
 {
     const QString path = FullPath(fileName);
-    CheckReplaceable(path);
+    // What the name leads to, through any symbolic links: that is what is
+    // replaced, and the links stay.
+    struct stat old
+    {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        ThrowCannotCreate(path, errno);
+    if (exists && S_ISDIR(old.st_mode))
+        ThrowCannotCreate(path, EISDIR);
+    if (exists && !S_ISREG(old.st_mode)) {
+        WriteInto(path, produce);
+        return;
+    }
+    if (exists)
+        CheckReplaceable(path);
 
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
@@ -129,6 +168,8 @@ void WriteFileReplacing(const QString &fileName, const std::function<void(TByteS
     try {
         // Straight to the descriptor, each write's count checked: Qt would
         // report a short write as success.
+        if (exists)
+            KeepOwner(file.handle(), old);
         TDescriptorSink sink(file.handle());
         produce(sink);
         // A delayed write error (quota, full disk, I/O) shows here at the

@@ -27,13 +27,19 @@ QByteArray ReadAllFromDescriptor(int fd, const QString &name);
 // sink it is given, so that the old content survives any failure: the bytes go
 // to a temporary file in the same folder, every write's count is checked, the
 // data is synced, and only then is it renamed over the old file, whose
-// permissions it keeps. On failure (one of its own, or whatever `produce`
-// throws) the temporary file is removed and the error passes on; its own are
-// EQuilteryError:
+// permissions it keeps, and its owner and group where the process may give
+// them (root). A symbolic link is followed: its target is replaced and the
+// link stays. A hard link is not: the name gets the new file, and the file's
+// other names keep the old content. A name that leads to a device, a FIFO or
+// a socket is written into directly, as a shell's redirection would (a FIFO
+// waits for a reader), never replaced. On failure (one of its own, or
+// whatever `produce` throws) the temporary file is removed and the error
+// passes on; its own are EQuilteryError:
 // - "Cannot create file "<full path>". <reason>" when the file cannot be created
 //   or replaced (an existing file that is read-only or a folder, a folder that
 //   is not writable, a working directory that is gone);
-// - "Stream write error" when writing the bytes does not complete (a full disk).
+// - "Stream write error" when writing the bytes does not complete (a full disk,
+//   a FIFO whose reader goes away).
 void WriteFileReplacing(const QString &fileName, const std::function<void(TByteSink &)> &produce);
 
 // The same for bytes already in memory.
