@@ -33,10 +33,7 @@ struct TNatural
             Limbs[Size++] = static_cast<std::uint32_t>(carry);
     }
 
-    constexpr unsigned Bit(std::int64_t i) const
-    {
-        return (Limbs[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u;
-    }
+    constexpr unsigned Bit(std::int64_t i) const { return (Limbs[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u; }
 
     constexpr std::int64_t Bits() const
     {
