@@ -27,7 +27,7 @@ done
 
 # Dependencies come from dpkg-shlibdeps, with versions.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libspng0 libstdc++6 libc6; do
     pattern=$(sed 's/[+.]/\\&/g' <<< "$library")
     grep -Eq "(^|, )$pattern \(>= [^)]+\)" <<< "$depends" || fail "Depends lacks $library: $depends"
 done
@@ -39,8 +39,19 @@ zcat "$root/usr/share/man/man1/quiltery-render.1.gz" | grep -q '^\.TH "quiltery-
 [ -z "$(desktop-file-validate "$root/usr/share/applications/quiltery.desktop")" ] || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.quiltery.quiltery.metainfo.xml" > "$work/appstream.log" ||
     { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
-lintian "$deb" > "$work/lintian.log" 2>&1 || true
-if grep -q '^E: ' "$work/lintian.log"; then cat "$work/lintian.log" >&2; fail "lintian reports errors"; fi
+# Every tag lintian has, informational and pedantic ones included, fails.
+lintian --pedantic -I "$deb" > "$work/lintian.log" 2>&1 || true
+if grep -Eq '^[EWIPXO]: ' "$work/lintian.log"; then cat "$work/lintian.log" >&2; fail "lintian reports tags"; fi
+
+# No run path in the programs, installed or in the build tree: an empty entry
+# is the current folder, from which a library of the right name would load.
+for program in "$root/usr/bin/quiltery" "$root/usr/bin/quiltery-render" \
+    "$build/src/window/quiltery" "$build/src/render/quiltery-render"; do
+    if readelf -d "$program" | grep -Eq '\((RUNPATH|RPATH)\)'; then
+        readelf -d "$program" | grep -E 'RUNPATH|RPATH' >&2
+        fail "$program has a run path"
+    fi
+done
 
 version=$("$root/usr/bin/quiltery-render" --version)
 [ "$version" = "quiltery-render 1.0" ] || fail "--version says: $version"
