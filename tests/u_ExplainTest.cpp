@@ -29,37 +29,50 @@ TChildResult Render(const QStringList &arguments, const QByteArray &input)
 }
 
 const QByteArray Nines(4940, '9');
+// How a listing ends when no line gave a seed: a failure, as when drawing.
+const QByteArray NoSeed = "quiltery-render: No seed line could be read from standard input.\n";
 const QByteArray TinyFraction = "0." + QByteArray(5000, '0') + "1";
 
 // All listed, at 100x100, from standard input.
 const TExplainCase Cases[] = {
     {"a seed line says nothing", "50,50,#102030,2\r\n\"10.5\",20\r\n", ""},
-    {"one field", "50\r\n", "-:1:1: no seed: the line has 1 field; a seed takes 2 to 4\n"},
-    {"five fields", "1,2,#000000,1,5\r\n", "-:1:1: no seed: the line has 5 or more fields; a seed takes 2 to 4\n"},
+    {"one field", "50\r\n", "-:1:1: no seed: the line has 1 field; a seed takes 2 to 4\n" + NoSeed, 1},
+    {"five fields", "1,2,#000000,1,5\r\n",
+     "-:1:1: no seed: the line has 5 or more fields; a seed takes 2 to 4\n" + NoSeed, 1},
     {"an empty line", "\r\n50,50\r\n", "-:1:1: no seed: the line is empty; a seed takes 2 to 4\n"},
     {"an unterminated quote", "\"50,50\r\n",
      "-:1:1: no seed: the line has 1 field; a seed takes 2 to 4 (a quote is not closed, so its field takes the rest "
-     "of the line)\n"},
+     "of the line)\n"
+         + NoSeed,
+     1},
     {"an unexpected character", "12a,5\r\n",
-     "-:1:1: no seed: the x position \"12a\" is not a number: unexpected \"a\" at character 3\n"},
-    {"an empty field", "5,\r\n", "-:1:3: no seed: the y position \"\" is not a number: it is empty\n"},
+     "-:1:1: no seed: the x position \"12a\" is not a number: unexpected \"a\" at character 3\n" + NoSeed, 1},
+    {"an empty field", "5,\r\n", "-:1:3: no seed: the y position \"\" is not a number: it is empty\n" + NoSeed, 1},
     {"no digits", "5,-x\r\n",
-     "-:1:3: no seed: the y position \"-x\" is not a number: no digits before \"x\" at character 2\n"},
+     "-:1:3: no seed: the y position \"-x\" is not a number: no digits before \"x\" at character 2\n" + NoSeed, 1},
     {"an exponent beyond the limit", "5,1e5000\r\n",
-     "-:1:3: no seed: the y position \"1e5000\" is not a number: its exponent goes beyond 500\n"},
+     "-:1:3: no seed: the y position \"1e5000\" is not a number: its exponent goes beyond 500\n" + NoSeed, 1},
     {"a value beyond 1.7e308", "1.8e308,5\r\n",
-     "-:1:1: no seed: the x position \"1.8e308\" is not a number: its value is beyond 1.7e308\n"},
+     "-:1:1: no seed: the x position \"1.8e308\" is not a number: its value is beyond 1.7e308\n" + NoSeed, 1},
     {"digits beyond the extended range", "5," + Nines + "\r\n",
      "-:1:3: no seed: the y position \"9999999999999999999999999999999999999...\" is not a number: its value "
-     "overflows the extended range\n"},
+     "overflows the extended range\n"
+         + NoSeed,
+     1},
     {"a power of ten out of range", TinyFraction + "e-500,5\r\n",
      "-:1:1: no seed: the x position \"0.00000000000000000000000000000000000...\" is not a number: a power of ten "
-     "it needs is out of range\n"},
+     "it needs is out of range\n"
+         + NoSeed,
+     1},
     {"an open quote on a refused field", "5,\"1x\r\n",
      "-:1:3: no seed: the y position \"1x\" is not a number: unexpected \"x\" at character 2; its closing quote is "
-     "missing\n"},
+     "missing\n"
+         + NoSeed,
+     1},
     {"controls are shown, not sent", "5,\x1b[2J\r\n",
-     "-:1:3: no seed: the y position \"\\x1B[2J\" is not a number: no digits before \"\\x1B\" at character 1\n"},
+     "-:1:3: no seed: the y position \"\\x1B[2J\" is not a number: no digits before \"\\x1B\" at character 1\n"
+         + NoSeed,
+     1},
     // After a byte-order mark: the emoji is two UTF-16 code units (four bytes).
     {"columns count UTF-16 code units",
      "\xEF\xBB\xBF"
@@ -78,7 +91,7 @@ const TExplainCase Cases[] = {
      "-:1:7: the colour \"#10203040\" became #102030: what follows its seventh character was passed over\n"},
     {"a position beyond any pixel", "50,50\r\n1e20,5\r\n50,60\r\n",
      "-:2:1: the x position \"1e20\" lies beyond any pixel: Invalid floating point operation\n"
-     "Invalid floating point operation.\n",
+     "quiltery-render: Invalid floating point operation.\n",
      1},
     {"seeds outside and seeds that own nothing",
      "50,50,#FF0000\r\n150,50,#00FF00,0.1\r\n50,50,#0000FF\r\n-300,-300,#FFFFFF,9\r\n",
@@ -108,7 +121,13 @@ TEST_P(ExplainTest, SaysWhyAndOnlyWithExplain)
     // The explanation is all that changes.
     EXPECT_EQ(plain.Status, explained.Status);
     EXPECT_EQ(plain.Out, explained.Out);
-    EXPECT_EQ(plain.Err, c.Status == 0 ? QByteArray() : QByteArray("Invalid floating point operation.\n"));
+    // Without --explain only the failure is said, the line that names the program.
+    QByteArray failure;
+    for (const QByteArray &line : c.Err.split('\n')) {
+        if (line.startsWith("quiltery-render: "))
+            failure += line + '\n';
+    }
+    EXPECT_EQ(plain.Err, failure);
 }
 
 // The same explanations from the render library in-process, where a case

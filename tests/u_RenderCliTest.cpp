@@ -62,7 +62,8 @@ const TRunCase RunCases[] = {
      ""},
     {"a failing line lists the seeds before it", Args({"--list-seeds"}), "50,50,#000001\n1e20,50\n60,60,#000002\n", 1,
      "255 311 #000001 1\n", "Invalid floating point operation.\n"},
-    {"no seed is nothing to list", Args({"--list-seeds"}), "a,b\n", 0, "", ""},
+    {"no seed is nothing to list", Args({"--list-seeds"}), "a,b\n", 1, "",
+     "No seed line could be read from standard input.\n"},
     {"no seed is nothing to draw", {}, "a,b\n", 1, "", "No seed line could be read from standard input.\n"},
     {"no seed in a file", Args({"empty.txt"}), {}, 1, "", "No seed line could be read from empty.txt.\n"},
     {"overflow", {}, "0,0,#FF0000,1e308", 1, "", "Floating point overflow.\n"},
@@ -118,7 +119,8 @@ const TRunCase RunCases[] = {
      "No seed line could be read from empty.txt.\n"},
     {"the comma as separator", Args({"--list-seeds", "--decimal-separator", ","}), "\"1,5\",20,#000000\n", 0,
      "8 124 #000000 1\n", ""},
-    {"the full stop in the C locale", Args({"--list-seeds"}), "\"1,5\",20,#000000\n", 0, "", ""},
+    {"the full stop in the C locale", Args({"--list-seeds"}), "\"1,5\",20,#000000\n", 1, "",
+     "No seed line could be read from standard input.\n"},
     {"the locale's separator", Args({"--list-seeds"}), "\"1,5\",20,#000000\n", 0, "8 124 #000000 1\n", "", false,
      "de_DE.UTF-8"},
 };
@@ -149,7 +151,9 @@ TEST_P(RenderRunTest, SaysWhatHappenedAndLeavesTheFolderAloneOnFailure)
 
     EXPECT_EQ(run.Status, c.Status);
     EXPECT_EQ(run.Out, c.Out);
-    EXPECT_EQ(run.Err, QByteArray(c.Err).replace("{folder}", QFile::encodeName(folder.Path())));
+    // Every failure is the program's name, then the message.
+    const QByteArray err = c.Err.isEmpty() ? QByteArray() : "quiltery-render: " + c.Err;
+    EXPECT_EQ(run.Err, QByteArray(err).replace("{folder}", QFile::encodeName(folder.Path())));
     EXPECT_EQ(folder.Entries(), before);
     EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), OldPicture);
     EXPECT_TRUE(QDir(folder.File(QStringLiteral("closed"))).isEmpty());
@@ -262,7 +266,7 @@ TEST(RenderCliTest, AnImageThatCannotBeAllocatedIsAnError)
                     QStringLiteral(QUILTERY_RENDER_PATH)},
                    options);
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, QByteArray("Out of memory.\n"));
+    EXPECT_EQ(run.Err, QByteArray("quiltery-render: Out of memory.\n"));
     EXPECT_TRUE(folder.Entries().isEmpty());
 }
 
@@ -279,7 +283,7 @@ TEST(RenderCliTest, AReaderThatGoesAwayIsAWriteError)
          QStringLiteral(QUILTERY_RENDER_PATH)},
         options);
     EXPECT_EQ(run.Status, 1) << "exit status 1, not death by SIGPIPE (141)";
-    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("err.txt"))), QByteArray("Stream write error.\n"));
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("err.txt"))), QByteArray("quiltery-render: Stream write error.\n"));
 }
 
 TEST(RenderCliTest, BadUsageExitsWithTwoAndTheUsage)
@@ -289,12 +293,35 @@ TEST(RenderCliTest, BadUsageExitsWithTwoAndTheUsage)
           Args({"--size", "-1x5"}), Args({"--metric", "chebyshev"}), Args({"--random-seed", "4294967296"}),
           Args({"--random-seed", "-1"}), Args({"--decimal-separator", ",,"}), Args({"--decimal-separator", ""}),
           Args({"-o"}), Args({"--frobnicate"}), Args({"a.txt", "b.txt"}), Args({"--dots=yes"}), Args({"-o=x.bmp"}),
-          Args({"--format", "gif"}), Args({"--format"})}) {
+          Args({"--format", "gif"}), Args({"--format"}), Args({"-o", "a.jpg"}), Args({"-o", "v1.2/quilt.Tiff"})}) {
         const TChildResult run = Render(arguments);
         EXPECT_EQ(run.Status, 2) << arguments.join(u' ').toStdString();
-        EXPECT_TRUE(run.Err.contains("usage: quiltery-render")) << run.Err.toStdString();
+        // As GNU programs say it: the name, what was wrong, the usage, where to read on.
+        EXPECT_TRUE(run.Err.startsWith("quiltery-render: ")) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains("\nusage: quiltery-render")) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.endsWith("\nTry 'quiltery-render --help' for more information.\n"))
+            << run.Err.toStdString();
         EXPECT_TRUE(run.Out.isEmpty());
     }
+}
+
+TEST(RenderCliTest, AnOutputNameThatSaysNoFormatOfOursIsRefused)
+{
+    TWorkingFolder folder;
+    WriteBytes(folder.File(QStringLiteral("seeds.txt")), "50,50,#FF0000");
+    const TChildResult jpeg = Render(Args({"--size", "4x4", "-o", "quilt.jpg", "seeds.txt"}));
+    EXPECT_EQ(jpeg.Status, 2);
+    EXPECT_TRUE(jpeg.Err.startsWith("quiltery-render: the output name \"quilt.jpg\" does not say a format: end it in "
+                                    ".bmp, .png or .svg, or give --format bmp|png|svg\n"))
+        << jpeg.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("quilt.jpg"))));
+
+    // With --format any name will do, and a name without an extension is a BMP.
+    EXPECT_EQ(Render(Args({"--size", "4x4", "--format", "png", "-o", "quilt.jpg", "seeds.txt"})).Status, 0);
+    EXPECT_TRUE(ReadBytes(folder.File(QStringLiteral("quilt.jpg"))).startsWith("\x89PNG"));
+    EXPECT_EQ(Render(Args({"--size", "4x4", "-o", "v1.2/../quilt", "seeds.txt"})).Status, 1) << "no folder v1.2";
+    EXPECT_EQ(Render(Args({"--size", "4x4", "-o", "quilt", "seeds.txt"})).Status, 0);
+    EXPECT_TRUE(ReadBytes(folder.File(QStringLiteral("quilt"))).startsWith("BM"));
 }
 
 TEST(RenderCliTest, HelpDescribesEveryOptionAndVersionNamesTheRelease)

@@ -130,11 +130,12 @@ TEST(RenderRunTest, ListsHelpsAndFailsAsTheProgramDoes)
 
     const TRun usage = RunInProcess({QStringLiteral("--size"), QStringLiteral("10")});
     EXPECT_EQ(usage.Status, RenderBadUsage);
-    EXPECT_EQ(usage.Err, "quiltery-render: --size wants WxH, not \"10\"\n" + RenderUsage().toUtf8() + '\n');
+    EXPECT_EQ(usage.Err, "quiltery-render: --size wants WxH, not \"10\"\n" + RenderUsage().toUtf8()
+                             + "\nTry 'quiltery-render --help' for more information.\n");
 
     const TRun nothing = RunInProcess({}, "a,b\r\n");
     EXPECT_EQ(nothing.Status, RenderFailure);
-    EXPECT_EQ(nothing.Err, QByteArray("No seed line could be read from standard input.\n"));
+    EXPECT_EQ(nothing.Err, QByteArray("quiltery-render: No seed line could be read from standard input.\n"));
     EXPECT_TRUE(folder.Entries().isEmpty());
 }
 

@@ -124,8 +124,8 @@ const TRenderOption Options[] = {
     {u"-o",
      u"FILE",
      true,
-     {u"the output file (default voronoi.bmp); a name ending", u"in .png or .svg picks that format; \"-\" is standard",
-      u"output"},
+     {u"the output file (default voronoi.bmp); a name ending", u"in .bmp, .png or .svg picks that format, another",
+      u"ending needs --format; \"-\" is standard output"},
      ReadOutput},
     {u"--help", u"", false, {u"print this help and exit"}, [](const QString &, TRenderOptions &o) { o.Help = true; }},
     {u"--version",
@@ -195,10 +195,11 @@ Options:
            + QStringLiteral(R"(
 SEEDFILE is read like the window's source.txt; without one, or with "-", the
 seeds come from standard input. An existing output file is replaced only once
-the new one is completely written.
+the new one is completely written; a device or a FIFO is written into.
 
 Exit status: 0 on success; 1 on a failure, with its message on standard error
-and no file written (also when no line gives a seed); 2 on bad usage.
+and no file written (also when no line gives a seed, listing included); 2 on
+bad usage.
 
 Example:
   quiltery-render --size 1920x1080 --dots -o cells.svg seeds.txt
@@ -252,6 +253,17 @@ TRenderOptions ParseRenderOptions(const QStringList &arguments)
             throw ERenderUsage(QStringLiteral("%1 takes no value").arg(name));
         }
         option.Apply(value.value_or(QString()), options);
+    }
+    // A name's extension chooses the format; one that names no format of
+    // ours would be a BMP under a misleading name.
+    if (!options.Format && options.Output != u"-") {
+        const QString base = options.Output.mid(options.Output.lastIndexOf(u'/') + 1);
+        const qsizetype dot = base.lastIndexOf(u'.');
+        const QString extension = dot > 0 ? base.mid(dot + 1).toLower() : QString();
+        if (dot > 0 && extension != u"bmp" && extension != u"png" && extension != u"svg")
+            throw ERenderUsage(QStringLiteral("the output name \"%1\" does not say a format: end it in .bmp, .png or "
+                                              ".svg, or give --format bmp|png|svg")
+                                   .arg(options.Output));
     }
     return options;
 }

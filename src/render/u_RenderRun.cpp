@@ -47,21 +47,28 @@ public:
                 throw;
             }
             FStreams.Out->Write(SeedListing(seeds));
-            if (FExplanation.Speaks() && !seeds.empty())
+            RequireSeeds(seeds);
+            if (FExplanation.Speaks())
                 ExplainWithoutDrawing(seeds);
             return RenderSuccess;
         }
 
         ReadSeeds(text, area, separator, generator, seeds, &FExplanation);
-        if (seeds.empty())
-            throw EQuilteryError(
-                QStringLiteral("No seed line could be read from %1")
-                    .arg(FromStandardInput(FOptions) ? QStringLiteral("standard input") : FOptions.SeedFile));
+        RequireSeeds(seeds);
         DrawAndWrite(seeds);
         return RenderSuccess;
     }
 
 private:
+    // A text without a seed is a failure, whether it was to be listed or drawn.
+    void RequireSeeds(const TSeedList &seeds) const
+    {
+        if (seeds.empty())
+            throw EQuilteryError(
+                QStringLiteral("No seed line could be read from %1")
+                    .arg(FromStandardInput(FOptions) ? QStringLiteral("standard input") : FOptions.SeedFile));
+    }
+
     QString SeedText() const
     {
         const QByteArray bytes = FromStandardInput(FOptions) ? FStreams.ReadInput() : ReadWholeFile(FOptions.SeedFile);
@@ -134,7 +141,8 @@ int RunRender(const QStringList &arguments, const TRenderStreams &streams, TFill
     try {
         options = ParseRenderOptions(arguments);
     } catch (const ERenderUsage &usage) {
-        streams.Err("quiltery-render: " + QByteArray(usage.what()) + '\n' + RenderUsage().toLocal8Bit() + '\n');
+        streams.Err(RenderMessagePrefix + QByteArray(usage.what()) + '\n' + RenderUsage().toLocal8Bit() + '\n'
+                    + RenderTryHelp + '\n');
         return RenderBadUsage;
     }
     try {
@@ -144,7 +152,7 @@ int RunRender(const QStringList &arguments, const TRenderStreams &streams, TFill
         }
         return TRender(options, streams, method).Run();
     } catch (...) {
-        streams.Err(ErrorDisplayText(CurrentErrorMessage()).toLocal8Bit() + '\n');
+        streams.Err(RenderMessagePrefix + ErrorDisplayText(CurrentErrorMessage()).toLocal8Bit() + '\n');
         return RenderFailure;
     }
 }
