@@ -54,7 +54,7 @@ TEST_P(PictureWriteFailureTest, LeavesTheOldPictureAndNoTemporaryFile)
         RunWithFailure(QStringLiteral(QUILTERY_RENDER_PATH), {QStringLiteral("--random-seed"), QStringLiteral("1")},
                        GetParam(), "50,50\r\n20,30,#102030,2\r\n");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, QByteArray("Stream write error.\n"));
+    EXPECT_EQ(run.Err, QByteArray("quiltery-render: Stream write error.\n"));
     EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), old);
     EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("voronoi.bmp")});
 }
