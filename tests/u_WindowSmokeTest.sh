@@ -24,6 +24,15 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 
+# --help and --version answer without a display and without opening the
+# window (which would write source.txt when it closes).
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb)
+help=$("${nodisplay[@]}" "$quiltery" --help) || { echo "quiltery --help failed" >&2; exit 1; }
+[[ $help == "usage: quiltery [--help | --version]"* ]] || { echo "quiltery --help printed: $help" >&2; exit 1; }
+version=$("${nodisplay[@]}" "$quiltery" --version) || { echo "quiltery --version failed" >&2; exit 1; }
+[ "$version" = "quiltery 1.0" ] || { echo "quiltery --version printed: $version" >&2; exit 1; }
+[ -z "$(ls -A)" ] || { echo "quiltery --help left files: $(ls -A)" >&2; exit 1; }
+
 printf '20,30,#112233\r\n70,60,#445566,1.5\r\n50,90,#778899,0.75\r\n' > source.txt
 cp source.txt expected-source.txt
 
