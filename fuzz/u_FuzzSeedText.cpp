@@ -23,7 +23,7 @@ public:
         if (index != FSeeds++)
             FuzzFailure("seeds told out of order");
     }
-    void WrongFieldCount(qsizetype line, qsizetype count, bool) override
+    void WrongFieldCount(qsizetype line, QStringView, qsizetype count, bool) override
     {
         Line(line);
         if (count >= 2 && count <= 4)

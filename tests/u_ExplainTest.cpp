@@ -36,12 +36,13 @@ const QByteArray TinyFraction = "0." + QByteArray(5000, '0') + "1";
 // All listed, at 100x100, from standard input.
 const TExplainCase Cases[] = {
     {"a seed line says nothing", "50,50,#102030,2\r\n\"10.5\",20\r\n", ""},
-    {"one field", "50\r\n", "-:1:1: no seed: the line has 1 field; a seed takes 2 to 4\n" + NoSeed, 1},
+    {"one field", "50\r\n", "-:1:1: no seed: the line has 1 field; a seed takes 2 to 4 fields\n" + NoSeed, 1},
     {"five fields", "1,2,#000000,1,5\r\n",
-     "-:1:1: no seed: the line has 5 or more fields; a seed takes 2 to 4\n" + NoSeed, 1},
-    {"an empty line", "\r\n50,50\r\n", "-:1:1: no seed: the line is empty; a seed takes 2 to 4\n"},
+     "-:1:1: no seed: the line has 5 or more fields; a seed takes 2 to 4 fields\n" + NoSeed, 1},
+    {"an empty line", "\r\n50,50\r\n", "-:1:1: no seed: the line is empty; a seed takes 2 to 4 fields\n"},
     {"an unterminated quote", "\"50,50\r\n",
-     "-:1:1: no seed: the line has 1 field; a seed takes 2 to 4 (a quote is not closed, so its field takes the rest "
+     "-:1:1: no seed: the line has 1 field; a seed takes 2 to 4 fields (a quote is not closed, so its field takes the "
+     "rest "
      "of the line)\n"
          + NoSeed,
      1},
@@ -77,13 +78,30 @@ const TExplainCase Cases[] = {
     {"columns count UTF-16 code units",
      "\xEF\xBB\xBF"
      "50,50,\"\xF0\x9F\x98\x80\",x\r\n",
-     "-:1:7: the colour \"\xF0\x9F\x98\x80\" became #000000: it is shorter than 7 characters\n"
+     "-:1:7: the colour \"\xF0\x9F\x98\x80\" became #000000: it is shorter than 7 characters; a colour starts "
+     "with \"#\"\n"
      "-:1:12: the factor \"x\" is not a number: no digits before \"x\" at character 1; 1 used\n"},
     {"a factor that is not a number", "50,50,#000000,abc\r\n",
      "-:1:15: the factor \"abc\" is not a number: no digits before \"a\" at character 1; 1 used\n"},
     {"a short colour", "50,50,#12\r\n", "-:1:7: the colour \"#12\" became #000000: it is shorter than 7 characters\n"},
     {"a colour without #", "50,50,x102030\r\n",
-     "-:1:7: the colour \"x102030\" became #102030: its first character is not \"#\" and was passed over\n"},
+     "-:1:7: the colour \"x102030\" became #102030: a colour starts with \"#\", and its first character was passed "
+     "over\n"},
+    {"a colour of six digits without #", "50,50,102030\r\n",
+     "-:1:7: the colour \"102030\" became #000000: it is shorter than 7 characters; a colour starts with \"#\"\n"},
+    {"a colour after a blank", "50,50, #102030\r\n",
+     "-:1:7: the colour \" #102030\" became #000203: it starts with a blank, but a colour starts with \"#\" (fields "
+     "are taken as they stand: remove the blank); \"#1\" (red) is not hexadecimal, so red is 0; what follows its "
+     "seventh character was passed over\n"},
+    {"a decimal comma", "12,5,30\r\n",
+     "-:1:6: the colour \"30\" became #000000: it is shorter than 7 characters; a colour starts with \"#\"; it looks "
+     "like a number: the comma separates the fields, so a decimal comma splits a position in two; write the position "
+     "with \".\", or quote it (\"12,5\") and give --decimal-separator ,\n"},
+    {"a line meant as a comment", "# the seeds\r\n#a,b\r\n50,50\r\n",
+     "-:1:1: no seed: the line has 1 field; a seed takes 2 to 4 fields (lines are not comments: one starting with "
+     "\"#\" is read like any other)\n"
+     "-:2:1: no seed: the x position \"#a\" is not a number: no digits before \"#\" at character 1 (lines are not "
+     "comments: one starting with \"#\" is read like any other)\n"},
     {"pairs that are not hexadecimal", "50,50,#1GGG3z\r\n",
      "-:1:7: the colour \"#1GGG3z\" became #000000: \"1G\" (red) is not hexadecimal, so red is 0; \"GG\" (green) is "
      "not hexadecimal, so green is 0; \"3z\" (blue) is not hexadecimal, so blue is 0\n"},
@@ -156,7 +174,7 @@ TEST(ExplainTest, NamesTheFileAndExplainsWhileDrawing)
     WriteBytes(folder.File(QStringLiteral("seeds.txt")), "50,50,#FF0000\r\n50,50,#00FF00\r\nx\r\n");
     const QByteArray expected = "seeds.txt:2:1: the seed at pixel (50, 50) owns no pixel of the picture: other "
                                 "seeds win every one, by their weights or by coming first in a tie\n"
-                                "seeds.txt:3:1: no seed: the line has 1 field; a seed takes 2 to 4\n";
+                                "seeds.txt:3:1: no seed: the line has 1 field; a seed takes 2 to 4 fields\n";
     for (const char *output : {"out.bmp", "out.png", "out.svg"}) {
         const TChildResult run =
             Render({QStringLiteral("--size"), QStringLiteral("100x100"), QStringLiteral("--explain"),

@@ -63,6 +63,28 @@ QString Refusal(const TSeedField &field, const TNumberReading &reading)
     return QStringLiteral("%1 %2 is not a number: %3").arg(FieldName(field.Index), Quoted(field.Text), why);
 }
 
+// Said of a line that starts with "#", which people write as a comment.
+const QString NotAComment = QStringLiteral(" (lines are not comments: one starting with \"#\" is read like any other)");
+
+// Whether a field looks like a number rather than a colour: digits, with at
+// most one full stop or comma among them, and not the six digits of a colour
+// without its "#".
+bool LooksLikeANumber(const QString &text)
+{
+    if (text.size() == 6)
+        return false;
+    qsizetype digits = 0, points = 0;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' || c == u',')
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
 } // namespace
 
 TSeedExplanation::TSeedExplanation(QString fileName, bool speak, TSay say)
@@ -71,21 +93,25 @@ TSeedExplanation::TSeedExplanation(QString fileName, bool speak, TSay say)
 
 void TSeedExplanation::SeedRead(qsizetype line, std::size_t) { FLines.push_back(line); }
 
-void TSeedExplanation::WrongFieldCount(qsizetype line, qsizetype count, bool openQuote)
+void TSeedExplanation::WrongFieldCount(qsizetype line, QStringView text, qsizetype count, bool openQuote)
 {
     const QString has = count == 0   ? QStringLiteral("the line is empty")
                         : count == 1 ? QStringLiteral("the line has 1 field")
                         : count >= 5 ? QStringLiteral("the line has 5 or more fields")
                                      : QStringLiteral("the line has %1 fields").arg(count);
-    Say(line, 1,
-        QStringLiteral("no seed: %1; a seed takes 2 to 4%2")
-            .arg(has, openQuote ? QStringLiteral(" (a quote is not closed, so its field takes the rest of the line)")
-                                : QString()));
+    QString why = QStringLiteral("no seed: %1; a seed takes 2 to 4 fields").arg(has);
+    if (openQuote)
+        why += QStringLiteral(" (a quote is not closed, so its field takes the rest of the line)");
+    if (text.startsWith(u'#'))
+        why += NotAComment;
+    Say(line, 1, why);
 }
 
 void TSeedExplanation::PositionNotANumber(qsizetype line, const TSeedField &field, const TNumberReading &reading)
 {
-    Say(line, field.Column, QStringLiteral("no seed: ") + Refusal(field, reading));
+    Say(line, field.Column,
+        QStringLiteral("no seed: ") + Refusal(field, reading)
+            + (field.Index == 0 && field.Text.startsWith(u'#') ? NotAComment : QString()));
 }
 
 void TSeedExplanation::FactorDefaulted(qsizetype line, const TSeedField &field, const TNumberReading &reading)
@@ -98,8 +124,13 @@ void TSeedExplanation::ColourRead(qsizetype line, const TSeedField &field, const
     QStringList why;
     if (reading.TooShort)
         why << QStringLiteral("it is shorter than 7 characters");
-    if (reading.NoHash)
-        why << QStringLiteral("its first character is not \"#\" and was passed over");
+    if (field.Text.startsWith(u' ') || field.Text.startsWith(u'\t'))
+        why << QStringLiteral("it starts with a blank, but a colour starts with \"#\" (fields are taken as they "
+                              "stand: remove the blank)");
+    else if (!field.Text.startsWith(u'#') && !field.Text.isEmpty())
+        why << (reading.TooShort ? QStringLiteral("a colour starts with \"#\"")
+                                 : QStringLiteral("a colour starts with \"#\", and its first character was passed "
+                                                  "over"));
     static const char *const Pieces[3] = {"red", "green", "blue"};
     for (int k = 0; k < 3; ++k) {
         if (reading.PairIsNotHex[k])
@@ -108,6 +139,11 @@ void TSeedExplanation::ColourRead(qsizetype line, const TSeedField &field, const
     }
     if (reading.LongerThanSeven)
         why << QStringLiteral("what follows its seventh character was passed over");
+    // "12,5,30" meant as the x 12.5: the comma splits it into two fields.
+    if (LooksLikeANumber(field.Text))
+        why << QStringLiteral("it looks like a number: the comma separates the fields, so a decimal comma splits "
+                              "a position in two; write the position with \".\", or quote it (\"12,5\") and give "
+                              "--decimal-separator ,");
     if (why.isEmpty())
         return;
     Say(line, field.Column,

@@ -23,7 +23,7 @@ public:
     TSeedExplanation(QString fileName, bool speak, TSay say);
 
     void SeedRead(qsizetype line, std::size_t index) override;
-    void WrongFieldCount(qsizetype line, qsizetype count, bool openQuote) override;
+    void WrongFieldCount(qsizetype line, QStringView text, qsizetype count, bool openQuote) override;
     void PositionNotANumber(qsizetype line, const TSeedField &field, const TNumberReading &reading) override;
     void FactorDefaulted(qsizetype line, const TSeedField &field, const TNumberReading &reading) override;
     void ColourRead(qsizetype line, const TSeedField &field, const TColorReading &reading) override;

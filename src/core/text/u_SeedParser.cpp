@@ -48,7 +48,7 @@ void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator, T
         };
         if (count < 2 || count > 4) {
             if (observer)
-                observer->WrongFieldCount(number, count, !places.empty() && places.back().OpenQuote);
+                observer->WrongFieldCount(number, line, count, !places.empty() && places.back().OpenQuote);
             return;
         }
         double xy[2];

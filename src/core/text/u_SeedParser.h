@@ -39,10 +39,10 @@ public:
     virtual ~TSeedTextObserver() = default;
     // Line `line` gave the seed at `index` of the list.
     virtual void SeedRead(qsizetype line, std::size_t index) = 0;
-    // The line gave no seed: it has `count` fields (5 stands for five or
-    // more), where a seed takes 2 to 4; `openQuote` when a quoted field ran
-    // to the end of the line for want of its closing quote.
-    virtual void WrongFieldCount(qsizetype, qsizetype, bool) {}
+    // The line (`text`) gave no seed: it has `count` fields (5 stands for
+    // five or more), where a seed takes 2 to 4; `openQuote` when a quoted
+    // field ran to the end of the line for want of its closing quote.
+    virtual void WrongFieldCount(qsizetype, QStringView, qsizetype, bool) {}
     // The line gave no seed: a position field is not a number.
     virtual void PositionNotANumber(qsizetype, const TSeedField &, const TNumberReading &) {}
     // The factor is not a number, and 1 was used.
