@@ -19,6 +19,8 @@ root="$work/root"
 for file in usr/bin/quiltery usr/bin/quiltery-render \
     usr/share/applications/quiltery.desktop \
     usr/share/icons/hicolor/scalable/apps/quiltery.svg \
+    usr/share/icons/hicolor/16x16/apps/quiltery.png usr/share/icons/hicolor/48x48/apps/quiltery.png \
+    usr/share/icons/hicolor/256x256/apps/quiltery.png \
     usr/share/metainfo/org.quiltery.quiltery.metainfo.xml \
     usr/share/man/man1/quiltery.1.gz usr/share/man/man1/quiltery-render.1.gz \
     usr/share/doc/quiltery/copyright usr/share/doc/quiltery/changelog.gz; do

@@ -420,6 +420,23 @@ private slots:
         QVERIFY(form->isVisible());
     }
 
+    // The window carries the program's icon at every size it was drawn at,
+    // the rounded corners left transparent.
+    void windowHasTheIcon()
+    {
+        auto form = ShownWindow();
+        const QIcon icon = form->windowIcon();
+        QVERIFY(!icon.isNull());
+        for (const int size : {16, 32, 48, 256}) {
+            const QImage image = icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(image.size(), QSize(size, size));
+            // At 16 px the corner's radius is 2 px, and its pixel half covered.
+            QVERIFY(qAlpha(image.pixel(0, 0)) <= (size < 32 ? 128 : 0));
+            QVERIFY(qAlpha(image.pixel(size - 1, size - 1)) <= (size < 32 ? 128 : 0));
+            QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+        }
+    }
+
     void saveWritesTheFileAndConfirms()
     {
         auto form = ShownWindow(QStringLiteral("50,50,#FF0000"));

@@ -16,6 +16,9 @@ int main(int argc, char *argv[])
         return written ? 0 : 1;
     }
     QApplication application(argc, argv);
+    // The desktop entry's name, by which a Wayland desktop finds the icon for
+    // the task bar; the window sets the icon itself as well.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quiltery"));
     TfrmMain frmMain;
     frmMain.show();
     application.exec();

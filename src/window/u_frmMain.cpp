@@ -9,6 +9,7 @@
 #include "raster/u_Raster.h"
 #include "text/u_DecimalSeparator.h"
 #include "text/u_SeedParser.h"
+#include "u_ApplicationIcon.h"
 #include "u_ErrorDisplay.h"
 #include "u_KeyboardRules.h"
 
@@ -29,6 +30,7 @@ constexpr int Bevel = 1;
 TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmMain>())
 {
     ui->setupUi(this);
+    setWindowIcon(ApplicationIcon());
 
     QPalette background = palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));
