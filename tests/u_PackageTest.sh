@@ -38,6 +38,17 @@ for field in Maintainer Description Section; do
 done
 
 zcat "$root/usr/share/man/man1/quiltery-render.1.gz" | grep -q '^\.TH "quiltery-render" "1"' || fail "manual page header"
+# The pages say what the programs do: a 32-bit BMP, a plus as the mark, no
+# markup left over (scdoc leaves _H_ when an underline follows a bold run),
+# and the sections a reader looks for.
+for page in quiltery quiltery-render; do
+    text=$(zcat "$root/usr/share/man/man1/$page.1.gz")
+    if grep -Eq '24-bit|black cross|black squares|_[A-Z]+_' <<< "$text"; then fail "$page(1) says: $(grep -E '24-bit|black cross|black squares|_[A-Z]+_' <<< "$text")"; fi
+    for section in OPTIONS FILES 'EXIT STATUS' EXAMPLES; do
+        [ "$page" = quiltery-render ] && [ "$section" = FILES ] && continue
+        grep -q "^\.SH \"$section\"\|^\.SH $section" <<< "$text" || fail "$page(1) has no $section"
+    done
+done
 [ -z "$(desktop-file-validate "$root/usr/share/applications/quiltery.desktop")" ] || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.quiltery.quiltery.metainfo.xml" > "$work/appstream.log" ||
     { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
