@@ -166,10 +166,10 @@ void WriteFileReplacing(const QString &fileName, const std::function<void(TByteS
         ThrowCannotCreate(path, error);
     }
     try {
-        // Straight to the descriptor, each write's count checked: Qt would
-        // report a short write as success.
         if (exists)
             KeepOwner(file.handle(), old);
+        // Straight to the descriptor, each write's count checked: Qt would
+        // report a short write as success.
         TDescriptorSink sink(file.handle());
         produce(sink);
         // A delayed write error (quota, full disk, I/O) shows here at the
