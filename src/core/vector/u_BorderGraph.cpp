@@ -110,9 +110,10 @@ private:
         // In runs of leaves, so that the threads do not take turns at every one.
         constexpr std::size_t Run = 64;
         const std::size_t runs = (leaves.size() + Run - 1) / Run;
-        // A two-seed leaf's border takes a few microseconds: a second thread
-        // from 1,000 of them, about the 4 ms of work from which the fast fill
-        // starts one.
+        // A two-seed leaf's border takes 1.5 us (100,000 seeds, 9,024 such
+        // leaves) to 8 us (1,000 seeds, 113 leaves, caches cold): a second
+        // thread from 1,000 of them, about the 4 ms of work from which the
+        // fast fill starts one.
         const auto twoSeedLeaves = std::count_if(leaves.begin(), leaves.end(), [](const TSquareTree::TLeaf &leaf) {
             return leaf.Kind == TSquareTree::TKind::Two;
         });
