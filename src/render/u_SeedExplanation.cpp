@@ -127,10 +127,10 @@ void TSeedExplanation::ColourRead(qsizetype line, const TSeedField &field, const
     if (field.Text.startsWith(u' ') || field.Text.startsWith(u'\t'))
         why << QStringLiteral("it starts with a blank, but a colour starts with \"#\" (fields are taken as they "
                               "stand: remove the blank)");
-    else if (!field.Text.startsWith(u'#') && !field.Text.isEmpty())
-        why << (reading.TooShort ? QStringLiteral("a colour starts with \"#\"")
-                                 : QStringLiteral("a colour starts with \"#\", and its first character was passed "
-                                                  "over"));
+    else if (reading.NoHash)
+        why << QStringLiteral("a colour starts with \"#\", and its first character was passed over");
+    else if (reading.TooShort && !field.Text.isEmpty() && !field.Text.startsWith(u'#'))
+        why << QStringLiteral("a colour starts with \"#\"");
     static const char *const Pieces[3] = {"red", "green", "blue"};
     for (int k = 0; k < 3; ++k) {
         if (reading.PairIsNotHex[k])
