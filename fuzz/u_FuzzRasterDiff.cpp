@@ -5,6 +5,7 @@
 #include "raster/u_Raster.h"
 
 #include "u_FuzzInput.h"
+#include "u_ImageCopies.h"
 
 #include <cmath>
 #include <limits>
@@ -34,14 +35,6 @@ double Factor(TFuzzInput &input)
         return interesting[(mode / 3) % std::size(interesting)];
     // Near 1, a few units in the last place apart.
     return 1.0 + static_cast<double>(static_cast<std::int8_t>(mode)) * 0x1p-52;
-}
-
-QByteArray Bytes(const TImage &image)
-{
-    QByteArray bytes;
-    for (std::int32_t y = 0; y < image.Height(); ++y)
-        bytes.append(reinterpret_cast<const char *>(image.Row(y)), static_cast<qsizetype>(image.RowBytes()));
-    return bytes;
 }
 
 } // namespace
@@ -75,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (fastError != referenceError)
         FuzzFailure("the two rasters disagree on the error");
-    if (Bytes(fast) != Bytes(reference))
+    if (ImageBytes(fast) != ImageBytes(reference))
         FuzzFailure("the two rasters disagree on a pixel");
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "raster/u_Raster.h"
 
 #include "u_CaseNames.h"
+#include "u_ImageCopies.h"
 #include "u_SeedSets.h"
 #include "u_TestFiles.h"
 
@@ -20,15 +21,6 @@ struct TDrawing
     QString Error;
 };
 
-// Every byte of the image, rows from the top.
-QByteArray Bytes(const TImage &image)
-{
-    QByteArray bytes;
-    for (std::int32_t y = 0; y < image.Height(); ++y)
-        bytes.append(reinterpret_cast<const char *>(image.Row(y)), static_cast<qsizetype>(image.RowBytes()));
-    return bytes;
-}
-
 TDrawing Render(TFillMethod method, int w, int h, const TSeedList &seeds, bool euclidean, bool dots)
 {
     TImage image;
@@ -38,7 +30,7 @@ TDrawing Render(TFillMethod method, int w, int h, const TSeedList &seeds, bool e
     } catch (const EQuilteryError &error) {
         result.Error = error.Message();
     }
-    result.Pixels = Bytes(image);
+    result.Pixels = ImageBytes(image);
     return result;
 }
 
@@ -200,7 +192,7 @@ TEST_P(FastRasterTest, MatchesTheReferenceLoopBitForBit)
     EXPECT_TRUE(winners.Winners == FindWinners(c.Width, c.Height, c.Seeds, euclidean, TFillMethod::Reference).Winners);
     TImage painted;
     PaintWinners(painted, winners, c.Seeds, dots);
-    EXPECT_EQ(Bytes(painted), reference.Pixels);
+    EXPECT_EQ(ImageBytes(painted), reference.Pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedSets, FastRasterTest,

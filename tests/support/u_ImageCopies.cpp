@@ -12,6 +12,14 @@ QImage ToQImage(const TImage &image)
     return copy;
 }
 
+QByteArray ImageBytes(const TImage &image)
+{
+    QByteArray bytes;
+    for (std::int32_t y = 0; y < image.Height(); ++y)
+        bytes.append(reinterpret_cast<const char *>(image.Row(y)), static_cast<qsizetype>(image.RowBytes()));
+    return bytes;
+}
+
 TImage FromQImage(const QImage &image)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);

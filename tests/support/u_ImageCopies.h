@@ -9,3 +9,6 @@
 // fourth byte included.
 QImage ToQImage(const TImage &image);
 TImage FromQImage(const QImage &image);
+
+// Every byte of the image, rows from the top; empty for an image without pixels.
+QByteArray ImageBytes(const TImage &image);

@@ -10,9 +10,9 @@
 // parallel step cost 5 ms instead of 0.4 ms (docs/performance.md).
 
 // How many threads `work` units are worth: one, and one more for each
-// `perThread` units, up to the number of processors the process may run on. `perThread` is the work
-// from which a second thread saves more than starting it costs, measured by
-// each caller for its own units.
+// `perThread` units, up to the number of processors the process may run on.
+// `perThread` is the work from which a second thread saves more than starting
+// it costs, measured by each caller for its own units.
 unsigned WorkersFor(double work, double perThread);
 
 // Calls task(worker, index) once for every index below `count`, the indices

@@ -9,7 +9,8 @@
 // The picture the raster paints: width x height pixels of TRGB32, rows from
 // the top, each row 4 x width bytes with no gap after it. An image with no
 // pixels (0 x 0, or a side of 0) has no memory. Its memory is a picture's
-// (huge pages from 2 MB up, new pixels not cleared: a fill writes every one).
+// (AllocateRaster: huge pages from 128 KB up, new pixels not cleared, since a
+// fill writes every one).
 // Moved, never copied: the window shows the same memory without a copy.
 class TImage
 {
