@@ -137,6 +137,22 @@ std::vector<TSvgCase> Cases()
         // coincide along the whole picture.
         cases.push_back({"far seeds whose circles nearly coincide" + metric, 100, 100,
                          Listed({{-4200000, 50, 1e-5}, {50, 50, 1.0}, {-4200000, 51, 1e-5}}), euclidean});
+        // Seeds of equal factors tie over whole areas where they lie
+        // diagonally to each other under Manhattan distance; factors a few
+        // units in their last place apart turn those ties into slivers some
+        // 1e-13 px wide, and Euclidean borders into circles of 1e14 px.
+        cases.push_back({"factors a few units in the last place apart" + metric, 36, 16,
+                         [] {
+                             const double nearOne = 1 + 66 * 0x1p-52;
+                             return Listed({{-5, 11, nearOne},
+                                            {18, 14, nearOne},
+                                            {6, 6, 1},
+                                            {15, 11, 1},
+                                            {14, 14, 1},
+                                            {20, 6, 1},
+                                            {-5, 11, 1}});
+                         }(),
+                         euclidean});
         // A disc whose circle only touches the frame's bottom side.
         cases.push_back(
             {"a circle tangent to the frame" + metric, 1, 3, Listed({{0, 2, 3.0}, {0, 4, 1.0}}), euclidean});
@@ -492,25 +508,6 @@ TEST(SvgFileTest, AnOutlineThatDoesNotCloseIsAnError)
     cells.Cells.front().Loops.clear();
     cells.OpenEnds = 1;
     EXPECT_THROW(CheckCellsClosed(cells), EQuilteryError);
-}
-
-// Manhattan seeds of equal factors tie over whole areas where they lie
-// diagonally to each other; factors a few units in their last place apart
-// turn those ties into slivers some 1e-13 px wide, which the tracing cannot
-// part. Such an input is refused with the reason, never written wrong.
-TEST(SvgFileTest, BordersTooCloseToPartAreRefusedWithTheReason)
-{
-    const double nearOne = 1 + 66 * 0x1p-52;
-    const TSeedList seeds =
-        Listed({{-5, 11, nearOne}, {18, 14, nearOne}, {6, 6, 1}, {15, 11, 1}, {14, 14, 1}, {20, 6, 1}, {-5, 11, 1}});
-    try {
-        TraceCells(seeds, FindWinners(36, 16, seeds, false), false);
-        ADD_FAILURE() << "slivers too thin to part were traced";
-    } catch (const EQuilteryError &error) {
-        EXPECT_TRUE(error.Message().contains(QStringLiteral("Manhattan seeds whose factors differ only in their last "
-                                                            "digits")))
-            << error.Message().toStdString();
-    }
 }
 
 TEST(SvgFileTest, GrowsWithTheBordersNotThePixels)

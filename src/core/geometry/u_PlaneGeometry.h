@@ -29,6 +29,38 @@ inline TExtended PlaneCost(const TPlaneSite &s, TExtended x, TExtended y, bool e
     return static_cast<TExtended>(s.Factor) * PlaneDistance(s, x, y, euclidean);
 }
 
+// x^2 - y^2 for magnitudes of factors, with one rounding: the difference of
+// two doubles and their sum are exact in the extended type.
+inline TExtended SquaresApart(TExtended x, TExtended y) { return (x - y) * (x + y); }
+
+// The Euclidean border of x and y as wy^2 |p - y|^2 - wx^2 |p - x|^2 = 0, in
+// offsets q = p - m from a centre m: A |q|^2 + Bx qx + By qy + C. Positive
+// where y's weighted distance is the larger. Taken about a centre near where
+// it is used, so that a huge circle of nearly equal factors is as precise
+// there as a small one. The terms are written one of two ways, whichever has
+// the smaller parts (their rounding is that of the whole): as they stand, or
+// with the seeds' own difference and the factors' difference apart, which
+// loses nothing to cancellation where seeds far away have nearly equal
+// factors (a huge distance times a tiny difference).
+struct TQuadric
+{
+    TExtended A, Bx, By, C;
+    TExtended At(TExtended qx, TExtended qy) const { return A * (qx * qx + qy * qy) + Bx * qx + By * qy + C; }
+};
+
+inline TQuadric QuadricOf(const TPlaneSite &x, const TPlaneSite &y, TExtended mx, TExtended my)
+{
+    const TExtended wx = std::fabs(static_cast<TExtended>(x.Factor)), wy = std::fabs(static_cast<TExtended>(y.Factor));
+    const TExtended wx2 = wx * wx, wy2 = wy * wy, apart = SquaresApart(wy, wx);
+    const TExtended ex = x.X - mx, ey = x.Y - my, fx = y.X - mx, fy = y.Y - my;
+    const TExtended dx = y.X - x.X, dy = y.Y - x.Y;
+    const TExtended e2 = ex * ex + ey * ey, f2 = fx * fx + fy * fy;
+    const TExtended across = dx * (fx + ex) + dy * (fy + ey);
+    if (wy2 * f2 + wx2 * e2 <= wy2 * std::fabs(across) + std::fabs(apart) * e2)
+        return TQuadric{apart, -2 * (wy2 * fx - wx2 * ex), -2 * (wy2 * fy - wx2 * ey), wy2 * f2 - wx2 * e2};
+    return TQuadric{apart, -2 * (wy2 * dx + apart * ex), -2 * (wy2 * dy + apart * ey), wy2 * across + apart * e2};
+}
+
 // Calls `root` with each real root of qa t^2 + qb t + qc (a linear equation
 // when qa is 0), computed in the form that loses no digits to cancellation.
 template <typename Root>

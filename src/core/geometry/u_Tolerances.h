@@ -13,9 +13,10 @@
 // place apart, 2^-53 relative.
 namespace Tolerance {
 
-// Relative: the owner of a point away from every border. Costs within this
-// of the lowest are a tie (Manhattan seeds tie over areas), which the first
-// seed takes. Covers a cost's few roundings (about 2^-63), sees 2^-53.
+// Relative: the owner of a point away from every border, and a third
+// Manhattan seed that ties a pair along a stretch of its border. Costs within
+// this of the lowest are a tie (Manhattan seeds tie over areas), which the
+// first seed takes. Covers a cost's few roundings (about 2^-63), sees 2^-53.
 inline constexpr TExtended OwnerTie = 0x1p-60L;
 
 // Relative: a clipped polygon's corner is rounded, so the Manhattan area test
@@ -24,40 +25,36 @@ inline constexpr TExtended OwnerTie = 0x1p-60L;
 inline constexpr TExtended ClippedTie = 0x1p-58L;
 
 // Relative: the bounds of a seed's cost over a square (a square root and a
-// product) are within this of the truth; a seed is dropped only by a margin
-// above it.
+// product, or their squares, twice the error) are within this of the truth; a
+// seed is dropped only by a margin above it.
 inline constexpr TExtended BoundSlack = 0x1p-56L;
 
-// Relative: a stretch of a border is decided at its middle, where another
-// seed's cost within this of the pair's is a tie the square cannot decide (it
-// is cut smaller). The same size as BoundSlack: a few roundings, far above
-// 2^-64, below 2^-53.
-inline constexpr TExtended SameCost = 0x1p-56L;
+// Relative: the winner raster's ceiling of the lowest cost over a square is
+// computed in doubles, a square root and a product of 2^-52 each, and raised
+// by this to bound the true one. Coarser than BoundSlack: doubles.
+inline constexpr double CeilingRounding = 0x1p-50;
 
-// Pixels: a pair's border is looked for where three seeds meet only if it
-// may pass within this of the square. The test bounds the pair's exact
-// quadric in offsets from the square's centre, the form the meetings are
-// computed in; the margin covers the 1e-4 px by which BorderPieces' tangent
-// stands for a huge circle (HugeRadius) and the meetings' rounding, far below.
+// Relative to a side of the polygon a pair's circle is cut by: how far beyond
+// its corners a crossing is still taken. A corner on the circle is then found
+// from both sides (two found are one point, SamePoint), never from neither;
+// far above a root's rounding (2^-60), far below any side.
+inline constexpr TExtended CornerSlack = 0x1p-40L;
+
+// Pixels: a square is in a pair's domain when the pair's border may pass
+// within this of it. The test bounds the pair's exact quadric in offsets from
+// the square's centre, the form the edges are computed in; the margin is far
+// above their rounding, so that no point of a border, as computed, lies in a
+// square the test left out.
 inline constexpr TExtended NearBorder = 0x1p-10L;
 
 // Relative to the sum of the bounds' magnitudes: their rounding, a dozen
 // operations of 2^-64 each, with room to spare.
 inline constexpr TExtended NearBorderRounding = 0x1p-52L;
 
-// Relative to 1 + |x| + |y|: meeting points that different pairs or triples
-// give for one point differ by their rounding (a quadratic's root); within
-// this they are one meeting, the one rule by which meetings merge.
-inline constexpr TExtended SameMeeting = 1e-15L;
-
-// Relative to the piece's size: a meeting point this close to a border piece
-// lies on it. Coarser than SameMeeting: a meeting found from one triple is
-// tested against the borders of the others.
-inline constexpr TExtended OnPiece = 1e-12L;
-
 // Relative: consecutive straight pieces of one border whose turn (the cross
 // product of their directions) is within this of their lengths' product run
-// on one line and become one segment.
+// on one line and become one segment. A few roundings of points computed
+// about different centres, far below any real corner.
 inline constexpr TExtended Collinear = 1e-12L;
 
 // Relative: a pair test proves a strict win by at least this factor, so a
@@ -74,16 +71,19 @@ inline constexpr TExtended SliverArea = 0x1p-40L;
 // border that ends on the stretch; far below any cell the raster can show.
 inline constexpr TExtended FrameProbe = 0x1p-20L;
 
-// Pixels: piece ends closer than this are one point (joined transitively), and
-// ends within it of the frame are put on the frame. Far below the output's
-// 0.001 px, far above the rounding of an end computed from two sides of a
-// square (about 2^-50 px for coordinates up to 2^14).
+// Pixels: edge ends closer than this are one point (joined transitively), and
+// ends within it of the frame are put on the frame. This is the one rule by
+// which meetings merge: where four or more seeds meet at one point (a grid, a
+// ring of equal factors) each pair's edges end where its own three meet,
+// computed about its own domain, and those points differ by their rounding,
+// about 2^-50 px for coordinates up to 2^14; meetings farther apart than this
+// stay apart, however near. Far below the output's 0.001 px.
 inline constexpr TExtended SamePoint = 0x1p-30L;
 
-// Pixels: the smallest square's side, about 6e-5 px. Where three or more seeds
-// are still left in such a square they meet at one point for any picture;
-// squares touching each other there give one vertex. Above SamePoint, so a
-// vertex found this way is no smaller than what the points join.
+// Pixels: the smallest square's side, about 6e-5 px. Squares are not cut
+// below it, however many seeds they keep: where that many still may own a
+// point, they meet within it for any purpose of the picture, and their pairs'
+// borders are traced against them all.
 inline constexpr TExtended SmallestSquare = 0x1p-14L;
 
 // Pixels: an arc that bulges less than half the output's last digit from its
@@ -91,11 +91,5 @@ inline constexpr TExtended SmallestSquare = 0x1p-14L;
 // precision; renderers also lose such arcs of huge radius to their own
 // rounding (librsvg drops the whole path).
 inline constexpr TExtended FlattestArc = 0.0005L;
-
-// Pixels: an Apollonius circle whose radius exceeds this is taken as its
-// tangent at the point between the two seeds: within any picture (at most
-// 2^16 px) it departs from that line by less than 1e-4 px, while its centre
-// could no longer be computed to a pixel.
-inline constexpr TExtended HugeRadius = 1e13L;
 
 } // namespace Tolerance

@@ -12,14 +12,46 @@ namespace {
 
 constexpr qsizetype BlockSize = qsizetype{1} << 20;
 
-// A number with three decimals at most and no trailing zeros: "12.5", "3", "-0.25".
+// A number with three decimals at most and no trailing zeros: "12.5", "3",
+// "-0.25": the value rounded to a thousandth (halves away from zero), as
+// std::round of the double gives it. Below 2^42 every thousandth is
+// written from the rounded integer; beyond, where a double no longer holds
+// every thousandth, the double nearest it is written as it rounds.
 void PutNumber(QByteArray &out, TExtended value)
 {
-    const double rounded = std::round(static_cast<double>(value) * 1000.0) / 1000.0;
+    const double scaled = std::round(static_cast<double>(value) * 1000.0);
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 3);
-    char *end = result.ptr;
+    char *end = buffer + sizeof buffer;
+    char *p = end;
+    if (std::fabs(scaled) < 0x1p42 * 1000.0) {
+        const auto whole = static_cast<long long>(scaled);
+        unsigned long long u =
+            whole < 0 ? 0ull - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);
+        unsigned fraction = static_cast<unsigned>(u % 1000);
+        u /= 1000;
+        if (fraction != 0) {
+            int digits = 3;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --digits;
+            }
+            for (int k = 0; k < digits; ++k) {
+                *--p = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            *--p = '.';
+        }
+        do {
+            *--p = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (whole < 0)
+            *--p = '-';
+        out.append(p, end - p);
+        return;
+    }
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, scaled / 1000.0, std::chars_format::fixed, 3);
+    end = result.ptr;
     while (end[-1] == '0')
         --end;
     if (end[-1] == '.')
@@ -138,8 +170,11 @@ void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std:
                      + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
     PutUnderlay(out, diagram, seeds, lines);
     for (const TVectorCell &cell : diagram.Cells) {
-        out += "<path id=\"" + CellId(cell, lines) + "\" fill=\"" + ColorToHex(seeds[cell.Seed].Color())
-               + "\" fill-rule=\"evenodd\" d=\"";
+        out += "<path id=\"";
+        out += CellId(cell, lines);
+        out += "\" fill=\"";
+        out += ColorToHex(seeds[cell.Seed].Color());
+        out += "\" fill-rule=\"evenodd\" d=\"";
         for (const std::vector<TEdgeUse> &loop : cell.Loops)
             PutLoop(out, diagram, loop);
         for (const TPlanePoint &point : cell.Points) {

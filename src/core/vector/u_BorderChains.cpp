@@ -6,7 +6,6 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <unordered_map>
 
 namespace {
 
@@ -23,9 +22,7 @@ class TChainer
 public:
     TChainer(TBorderGraph &graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width, std::int32_t height,
              TVectorDiagram &diagram)
-        : FGraph(graph), FSeedOf(seedOf), FWidth(width), FHeight(height), FDiagram(diagram),
-          FClusterVertex(graph.Clusters.size()), FClusterSum(graph.Clusters.size(), TPlanePoint{0, 0}),
-          FClusterCount(graph.Clusters.size(), 0)
+        : FGraph(graph), FSeedOf(seedOf), FWidth(width), FHeight(height), FDiagram(diagram)
     {
         FDiagram.Vertices = std::move(graph.Points);
     }
@@ -34,7 +31,6 @@ public:
     {
         for (const TPairBorder &pair : FGraph.Pairs)
             ChainPair(pair);
-        PlaceClusterVertices();
     }
 
 private:
@@ -43,49 +39,11 @@ private:
     // the frame is cut at the point and each stretch of it has one owner.
     bool EndsOnFrame(std::uint32_t v) const { return OnFrame(FDiagram.Vertices[v], FWidth, FHeight); }
 
-    // The only way a vertex is made here: new points of arcs and the
-    // clusters' vertices.
+    // The only way a vertex is made here: new points of arcs.
     std::uint32_t NewVertex(const TPlanePoint &p)
     {
         FDiagram.Vertices.push_back(p);
         return static_cast<std::uint32_t>(FDiagram.Vertices.size() - 1);
-    }
-
-    // The vertex a chain end stands for: its cluster's, or itself.
-    std::uint32_t EndVertex(std::uint32_t v)
-    {
-        const std::int64_t cluster = FGraph.ClusterOf.empty() ? -1 : FGraph.ClusterOf[v];
-        if (cluster < 0)
-            return v;
-        const auto c = static_cast<std::size_t>(cluster);
-        const TPlanePoint p = FDiagram.Vertices[v];
-        if (!FClusterVertex[c])
-            FClusterVertex[c] = NewVertex(p);
-        FClusterSum[c].X += p.X;
-        FClusterSum[c].Y += p.Y;
-        ++FClusterCount[c];
-        return *FClusterVertex[c];
-    }
-
-    // Each cluster's vertex at the mean of the ends it stands for, on the
-    // sides of the frame its squares reach.
-    void PlaceClusterVertices()
-    {
-        for (std::size_t c = 0; c < FClusterVertex.size(); ++c) {
-            if (!FClusterVertex[c])
-                continue;
-            TPlanePoint p{FClusterSum[c].X / FClusterCount[c], FClusterSum[c].Y / FClusterCount[c]};
-            const TVertexCluster &sides = FGraph.Clusters[c];
-            if (sides.Left)
-                p.X = 0;
-            if (sides.Top)
-                p.Y = 0;
-            if (sides.Right)
-                p.X = FWidth;
-            if (sides.Bottom)
-                p.Y = FHeight;
-            FDiagram.Vertices[*FClusterVertex[c]] = p;
-        }
     }
 
     void ChainPair(const TPairBorder &pair)
@@ -95,11 +53,27 @@ private:
             AddCircleEdge(pair, 0, 2 * Pi, std::nullopt, std::nullopt, seedA, seedB);
 
         const std::vector<TGraphPiece> &pieces = pair.Pieces;
-        std::unordered_map<std::uint32_t, std::vector<std::size_t>> at;
+        // Each piece's two ends by point, so that the pieces at a point are a run.
+        struct TEnd
+        {
+            std::uint32_t Point;
+            std::size_t Piece;
+            bool operator<(const TEnd &o) const { return Point != o.Point ? Point < o.Point : Piece < o.Piece; }
+        };
+        std::vector<TEnd> at;
+        at.reserve(2 * pieces.size());
         for (std::size_t k = 0; k < pieces.size(); ++k) {
-            at[pieces[k].From].push_back(k);
-            at[pieces[k].To].push_back(k);
+            at.push_back({pieces[k].From, k});
+            at.push_back({pieces[k].To, k});
         }
+        std::sort(at.begin(), at.end());
+        const auto incident = [&at](std::uint32_t v) {
+            const auto begin = std::lower_bound(at.begin(), at.end(), TEnd{v, 0});
+            auto end = begin;
+            while (end != at.end() && end->Point == v)
+                ++end;
+            return std::pair{begin, end};
+        };
         std::vector<bool> used(pieces.size(), false);
         const auto trace = [&](std::uint32_t start, std::size_t first) {
             // Follows pieces from `start` until a point where the chain does
@@ -112,21 +86,24 @@ private:
                 const bool forward = pieces[k].From == v;
                 chain.push_back({k, forward});
                 v = forward ? pieces[k].To : pieces[k].From;
-                const std::vector<std::size_t> &next = at[v];
-                if (next.size() != 2 || v == start || EndsOnFrame(v))
+                const auto [begin, end] = incident(v);
+                if (end - begin != 2 || v == start || EndsOnFrame(v))
                     break;
-                k = next[0] == k ? next[1] : next[0];
+                k = begin->Piece == k ? (begin + 1)->Piece : begin->Piece;
                 if (used[k])
                     break;
             }
             AddChain(pair, chain, start, v, seedA, seedB);
         };
-        for (const auto &[v, incident] : at) {
-            if (incident.size() == 2 && !EndsOnFrame(v))
+        for (auto run = at.begin(); run != at.end();) {
+            const std::uint32_t v = run->Point;
+            const auto [begin, end] = incident(v);
+            run = end;
+            if (end - begin == 2 && !EndsOnFrame(v))
                 continue;
-            for (const std::size_t k : incident) {
-                if (!used[k])
-                    trace(v, k);
+            for (auto i = begin; i != end; ++i) {
+                if (!used[i->Piece])
+                    trace(v, i->Piece);
             }
         }
         // What is left are loops of the pair alone.
@@ -151,8 +128,8 @@ private:
             }
             const TGraphPiece &first = pieces[chain.front().first];
             const TExtended startAngle = chain.front().second ? first.Angle0 : first.Angle1;
-            AddCircleEdge(pair, startAngle, span, closed ? std::nullopt : std::optional(EndVertex(start)),
-                          closed ? std::nullopt : std::optional(EndVertex(end)), seedA, seedB);
+            AddCircleEdge(pair, startAngle, span, closed ? std::nullopt : std::optional(start),
+                          closed ? std::nullopt : std::optional(end), seedA, seedB);
             return;
         }
         // Straight pieces: one segment per direction.
@@ -170,12 +147,8 @@ private:
                 corners.push_back(points[i]);
         }
         corners.push_back(points.back());
-        if (!closed) {
-            corners.front() = EndVertex(corners.front());
-            corners.back() = EndVertex(corners.back());
-        } else {
+        if (closed)
             corners.back() = corners.front();
-        }
         TCellEdge edge{corners.front(), {}, seedA, seedB};
         for (std::size_t i = 1; i < corners.size(); ++i)
             edge.Steps.push_back(TCellStep{corners[i]});
@@ -209,9 +182,6 @@ private:
     const std::vector<std::uint32_t> &FSeedOf;
     TExtended FWidth, FHeight;
     TVectorDiagram &FDiagram;
-    std::vector<std::optional<std::uint32_t>> FClusterVertex;
-    std::vector<TPlanePoint> FClusterSum;
-    std::vector<std::size_t> FClusterCount;
 };
 
 } // namespace

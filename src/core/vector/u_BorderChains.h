@@ -11,9 +11,8 @@
 //
 // A chain runs on through a point where exactly two of the pair's pieces meet
 // and ends where one, three or more do (where the pair's border meets another
-// border), at the frame, and at a cluster of the tree's smallest squares,
-// whose ends all become one vertex at their mean. Straight chains keep only
-// their corners; arcs are written in steps of at most 120 degrees.
+// border) and at the frame. Straight chains keep only their corners; arcs are
+// written in steps of at most 120 degrees.
 //
 // Gives the diagram its vertices (the graph's points, taken over, in their
 // numbers, then the new ones) and its edges, each between the pair's seeds by list

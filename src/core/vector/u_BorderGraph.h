@@ -1,13 +1,14 @@
 #pragma once
 
-#include "geometry/u_BorderPieces.h"
+#include "geometry/u_PlaneGeometry.h"
+#include "vector/u_PairDomains.h"
 #include "vector/u_SquareTree.h"
 
 #include <cstdint>
 #include <vector>
 
-// The first phase of tracing: the pieces the square tree's leaves give, put
-// together by pair of seeds, their ends numbered and joined where they meet.
+// The first phase of tracing: every pair's edges (u_PairEdges.h), found
+// from its domain, their ends numbered and joined where they meet.
 
 // A stretch of one pair's border between two points of the graph.
 struct TGraphPiece
@@ -17,7 +18,7 @@ struct TGraphPiece
     TExtended Angle0, Angle1;
 };
 
-// One pair's border: every piece of it that some leaf holds.
+// One pair's border: its edges.
 struct TPairBorder
 {
     // The pair, by place among the sites, First < Second.
@@ -27,33 +28,24 @@ struct TPairBorder
     bool Circle = false;
     TExtended CentreX = 0, CentreY = 0, Radius = 0;
     std::vector<TGraphPiece> Pieces;
-    // Circles that lie whole inside one leaf, with nothing to join.
+    // Whole circles, with nothing to join.
     std::size_t WholeCircles = 0;
-};
-
-// The smallest squares of the tree where three or more seeds are left hold a
-// vertex each, and touching ones the same vertex: a cluster. A cluster's vertex
-// lies on each side of the frame that one of its squares reaches.
-struct TVertexCluster
-{
-    bool Left = false, Top = false, Right = false, Bottom = false;
 };
 
 // Invariants: every piece's ends are points that stand for their group (ends
 // closer than Tolerance::SamePoint are one point) and differ; points on a side
 // of the frame lie exactly on it; no piece runs along the frame (the frame's
-// edges are made later); pairs are in order of (First, Second), and each
-// pair's pieces in the order of their leaves.
+// edges are made later); pairs are in order of (First, Second), each with at
+// least one piece or whole circle.
 struct TBorderGraph
 {
     // Every end of a piece, at the place of its group when it stands for one.
     std::vector<TPlanePoint> Points;
     std::vector<TPairBorder> Pairs;
-    // For each point that stands for a group: its cluster, or -1; empty when
-    // there is no cluster.
-    std::vector<std::int64_t> ClusterOf;
-    std::vector<TVertexCluster> Clusters;
 };
 
-TBorderGraph BuildBorderGraph(const TSquareTree &tree, const std::vector<TPlaneSite> &sites, std::int32_t width,
-                              std::int32_t height, bool euclidean);
+// The seeds that may cut a pair's border are those that may own a point of
+// its domain; the tree's leaves say which.
+TBorderGraph BuildBorderGraph(const TSquareTree &tree, const TPairDomains &domains,
+                              const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height,
+                              bool euclidean);

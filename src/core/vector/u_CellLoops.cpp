@@ -3,7 +3,6 @@
 #include "base/u_Errors.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
@@ -56,42 +55,57 @@ std::vector<std::uint32_t> WithoutSlits(const TVectorDiagram &diagram, std::vect
 }
 
 // Closed loops through all the given edges; any pairing at a vertex does
-// for the even-odd rule.
+// for the even-odd rule. At a vertex the walk goes on by the first edge not
+// yet used, in the order of `edges`.
 std::vector<std::vector<TEdgeUse>> Loops(TVectorDiagram &diagram, const std::vector<std::uint32_t> &edges)
 {
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> at;
     const auto ends = [&diagram](std::uint32_t e) {
         return std::pair{diagram.Edges[e].From, diagram.Edges[e].Steps.back().To};
     };
-    for (const std::uint32_t e : edges) {
-        at[ends(e).first].push_back(e);
-        at[ends(e).second].push_back(e);
+    // Each edge's two ends by vertex, in the order of the edges (its first end
+    // first), so that the edges at a vertex are a run in that order.
+    struct TEnd
+    {
+        std::uint32_t Vertex, Place;
+    };
+    std::vector<TEnd> at;
+    at.reserve(2 * edges.size());
+    for (std::uint32_t k = 0; k < edges.size(); ++k) {
+        at.push_back({ends(edges[k]).first, k});
+        at.push_back({ends(edges[k]).second, k});
     }
+    std::stable_sort(at.begin(), at.end(), [](const TEnd &a, const TEnd &b) { return a.Vertex < b.Vertex; });
     // Every vertex of a cell's boundary joins an even number of its edges.
-    for (const auto &[v, incident] : at)
-        diagram.OpenEnds += incident.size() % 2;
-    std::unordered_map<std::uint32_t, bool> used;
+    for (std::size_t i = 0; i < at.size();) {
+        std::size_t j = i;
+        while (j < at.size() && at[j].Vertex == at[i].Vertex)
+            ++j;
+        diagram.OpenEnds += (j - i) % 2;
+        i = j;
+    }
+    std::vector<char> used(edges.size(), 0);
     std::vector<std::vector<TEdgeUse>> loops;
-    for (const std::uint32_t e0 : edges) {
-        if (used[e0])
+    for (std::uint32_t k0 = 0; k0 < edges.size(); ++k0) {
+        if (used[k0])
             continue;
         std::vector<TEdgeUse> loop;
-        const std::uint32_t start = ends(e0).first;
-        std::uint32_t e = e0;
+        const std::uint32_t start = ends(edges[k0]).first;
+        std::uint32_t k = k0;
         std::uint32_t v = start;
         for (;;) {
-            used[e] = true;
-            const bool forward = ends(e).first == v;
-            loop.push_back({e, forward});
-            v = forward ? ends(e).second : ends(e).first;
+            used[k] = 1;
+            const bool forward = ends(edges[k]).first == v;
+            loop.push_back({edges[k], forward});
+            v = forward ? ends(edges[k]).second : ends(edges[k]).first;
             if (v == start)
                 break;
-            const std::vector<std::uint32_t> &next = at[v];
-            const auto free = std::find_if(next.begin(), next.end(), [&used](std::uint32_t k) { return !used[k]; });
-            if (free == next.end())
+            auto next = std::lower_bound(at.begin(), at.end(), v,
+                                         [](const TEnd &a, std::uint32_t vertex) { return a.Vertex < vertex; });
+            while (next != at.end() && next->Vertex == v && used[next->Place])
+                ++next;
+            if (next == at.end() || next->Vertex != v)
                 break; // counted as an open end already
-
-            e = *free;
+            k = next->Place;
         }
         loops.push_back(std::move(loop));
     }
@@ -103,34 +117,56 @@ std::vector<std::vector<TEdgeUse>> Loops(TVectorDiagram &diagram, const std::vec
 void BuildCellLoops(TVectorDiagram &diagram, const std::vector<std::uint32_t> &seedOf, const TWinnerRaster &winners)
 {
     SplitIntoSteps(diagram);
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> edgesOf;
-    for (std::uint32_t e = 0; e < diagram.Edges.size(); ++e) {
-        for (const std::uint32_t seed : {diagram.Edges[e].SeedA, diagram.Edges[e].SeedB}) {
+    // The edges beside each seed, in the order of the edges: a run each in
+    // `edgesBySeed`, from `first[seed]`.
+    const std::size_t seeds = seedOf.empty() ? 0 : static_cast<std::size_t>(seedOf.back()) + 1;
+    std::vector<std::uint32_t> first(seeds + 1, 0);
+    for (const TCellEdge &edge : diagram.Edges) {
+        for (const std::uint32_t seed : {edge.SeedA, edge.SeedB}) {
             if (seed != OutsideFrame)
-                edgesOf[seed].push_back(e);
+                ++first[seed + 1];
         }
     }
-    std::unordered_map<std::uint32_t, std::vector<TPlanePoint>> points;
+    for (std::size_t i = 0; i < seeds; ++i)
+        first[i + 1] += first[i];
+    std::vector<std::uint32_t> edgesBySeed(first[seeds]);
+    {
+        std::vector<std::uint32_t> filled(first.begin(), first.end() - 1);
+        for (std::uint32_t e = 0; e < diagram.Edges.size(); ++e) {
+            for (const std::uint32_t seed : {diagram.Edges[e].SeedA, diagram.Edges[e].SeedB}) {
+                if (seed != OutsideFrame)
+                    edgesBySeed[filled[seed]++] = e;
+            }
+        }
+    }
+    // Seeds without an edge keep the centres of their pixels.
+    constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> slot(seeds, NoSlot);
+    std::vector<std::vector<TPlanePoint>> points;
     for (const std::uint32_t seed : seedOf) {
-        if (!edgesOf.contains(seed))
-            points[seed];
+        if (first[seed] == first[seed + 1]) {
+            slot[seed] = static_cast<std::uint32_t>(points.size());
+            points.emplace_back();
+        }
     }
     if (!points.empty()) {
         for (std::int32_t y = 0; y < winners.Height; ++y) {
             for (std::int32_t x = 0; x < winners.Width; ++x) {
-                const auto found = points.find(winners.At(x, y));
-                if (found != points.end())
-                    found->second.push_back({x + 0.5L, y + 0.5L});
+                const std::uint32_t w = winners.At(x, y);
+                if (w < seeds && slot[w] != NoSlot)
+                    points[slot[w]].push_back({x + 0.5L, y + 0.5L});
             }
         }
     }
     for (const std::uint32_t seed : seedOf) {
         TVectorCell cell{seed, {}, {}};
-        const auto found = edgesOf.find(seed);
-        if (found == edgesOf.end())
-            cell.Points = std::move(points[seed]);
-        else
-            cell.Loops = Loops(diagram, WithoutSlits(diagram, found->second));
+        if (slot[seed] != NoSlot) {
+            cell.Points = std::move(points[slot[seed]]);
+        } else {
+            const std::vector<std::uint32_t> edges(edgesBySeed.begin() + first[seed],
+                                                   edgesBySeed.begin() + first[seed + 1]);
+            cell.Loops = Loops(diagram, WithoutSlits(diagram, edges));
+        }
         diagram.Cells.push_back(std::move(cell));
     }
 }

@@ -20,6 +20,8 @@ public:
         return static_cast<std::uint32_t>(FPoints.size() - 1);
     }
 
+    void Reserve(std::size_t ends) { FPoints.reserve(ends); }
+
     // Where the end was computed.
     const TPlanePoint &At(std::uint32_t v) const { return FPoints[v]; }
 

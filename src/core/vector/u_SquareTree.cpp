@@ -3,7 +3,6 @@
 #include "base/u_Errors.h"
 #include "base/u_Workers.h"
 #include "geometry/u_ManhattanAreas.h"
-#include "geometry/u_MeetingBorders.h"
 #include "geometry/u_Tolerances.h"
 #include "raster/u_PairDominance.h"
 
@@ -32,28 +31,35 @@ constexpr std::size_t MostForPairs = 48;
 // same time at 100 seeds, 0.81 times at 1,000 (docs/performance.md).
 constexpr double SeedsPerThread = 100;
 
-// Squares where at most this many seeds are left are tried as one meeting of
-// them all (the borders of every pair, cut where three or more meet): enough
-// for the points where the four or eight nearest seeds of a lattice meet.
-constexpr std::size_t MostForMeeting = 8;
+// Squares are cut until at most this many seeds are left in each. Fewer
+// make more squares; more make every pair's border meet more seeds.
+constexpr std::size_t MostInSquare = 8;
 
-// The lowest and the highest weighted distance of a seed over a closed rectangle.
-void CostBounds(const TPlaneSite &s, const TPlaneRect &r, bool euclidean, TExtended &lo, TExtended &hi)
+// A seed's nearest and farthest weighted distance from a closed rectangle,
+// as magnitudes |f| d: for Euclidean their squares, without a root.
+struct TReach
+{
+    TExtended Nearest, Farthest;
+};
+
+TReach Reach(const TPlaneSite &s, const TPlaneRect &r, bool euclidean)
 {
     const TExtended nx = std::clamp(s.X, r.X0, r.X1) - s.X, ny = std::clamp(s.Y, r.Y0, r.Y1) - s.Y;
     const TExtended fx = std::max(std::fabs(r.X0 - s.X), std::fabs(r.X1 - s.X));
     const TExtended fy = std::max(std::fabs(r.Y0 - s.Y), std::fabs(r.Y1 - s.Y));
-    const TExtended nearest = euclidean ? std::sqrt(nx * nx + ny * ny) : std::fabs(nx) + std::fabs(ny);
-    const TExtended farthest = euclidean ? std::sqrt(fx * fx + fy * fy) : fx + fy;
-    const auto f = static_cast<TExtended>(s.Factor);
-    lo = f >= 0 ? f * nearest : f * farthest;
-    hi = f >= 0 ? f * farthest : f * nearest;
+    const TExtended w = std::fabs(static_cast<TExtended>(s.Factor));
+    if (!euclidean)
+        return {w * (std::fabs(nx) + std::fabs(ny)), w * (fx + fy)};
+    const TExtended w2 = w * w;
+    return {w2 * (nx * nx + ny * ny), w2 * (fx * fx + fy * fy)};
 }
 
 } // namespace
 
-TSquareTree::TSquareTree(const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height, bool euclidean)
-    : FSites(sites), FWidth(width), FHeight(height), FEuclidean(euclidean), FSmallest(Tolerance::SmallestSquare),
+TSquareTree::TSquareTree(const std::vector<TPlaneSite> &sites, const TCostCeiling &ceiling, std::int32_t width,
+                         std::int32_t height, bool euclidean)
+    : FSites(sites), FCeiling(&ceiling), FWidth(width), FHeight(height), FEuclidean(euclidean),
+      FSmallest(Tolerance::SmallestSquare),
       FMostSquares(std::max(MostSquaresAtLeast,
                             SquaresPerPixel * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)))
 {
@@ -79,6 +85,7 @@ TSquareTree::TSquareTree(const std::vector<TPlaneSite> &sites, std::int32_t widt
         side *= 2;
     if (!candidates.empty())
         BuildInParallel(TPlaneRect{0, 0, side, side}, candidates);
+    FCeiling = nullptr;
 }
 
 // Of seeds at one place, only the one with the smallest weighted distance
@@ -121,25 +128,11 @@ std::int32_t TSquareTree::Build(TPart &part, const TPlaneRect &square, const std
         return index;
 
     std::vector<std::uint32_t> kept;
-    Prune(rect, candidates, kept);
+    Prune(square, rect, candidates, kept);
     const TExtended side = square.X1 - square.X0;
-    std::vector<TMeetingPiece> pieces;
-    const bool meeting = kept.size() >= 3 && kept.size() <= MostForMeeting && TracesMeeting(rect, kept, pieces);
-    if (kept.size() <= 2 || meeting || side <= FSmallest) {
-        TLeaf leaf{
-            rect,
-            kept.size() == 1 ? TKind::One : kept.size() == 2 ? TKind::Two : meeting ? TKind::Meeting : TKind::Vertex,
-            0,
-            0,
-            {},
-            {}};
-        leaf.First = kept[0];
-        leaf.Second = kept.size() > 1 ? kept[1] : kept[0];
-        if (kept.size() > 2)
-            leaf.Candidates = std::move(kept);
-        leaf.Pieces = std::move(pieces);
+    if (kept.size() <= MostInSquare || side <= FSmallest) {
         part.Nodes[static_cast<std::size_t>(index)].Leaf = static_cast<std::int32_t>(part.Leaves.size());
-        part.Leaves.push_back(std::move(leaf));
+        part.Leaves.push_back(TLeaf{rect, std::move(kept)});
         return index;
     }
     const TExtended mx = (square.X0 + square.X1) / 2, my = (square.Y0 + square.Y1) / 2;
@@ -215,27 +208,39 @@ void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<st
     }
 }
 
-bool TSquareTree::TracesMeeting(const TPlaneRect &rect, const std::vector<std::uint32_t> &seeds,
-                                std::vector<TMeetingPiece> &pieces) const
-{
-    std::vector<TPlaneSite> sites;
-    for (const std::uint32_t i : seeds)
-        sites.push_back(FSites[i]);
-    return MeetingBorderPieces(sites, rect, FEuclidean, pieces);
-}
-
-void TSquareTree::Prune(const TPlaneRect &rect, const std::vector<std::uint32_t> &candidates,
+// A seed stays unless its lowest cost over the square is above what the
+// lowest of all can be there: the least of the seeds' highest costs, or the
+// winner raster's ceiling over the square. Compared as magnitudes (squared
+// for Euclidean, each a few roundings of 2^-64, hence four times BoundSlack):
+// a positive cost is lowest when its magnitude is, a negative one when its
+// magnitude is highest.
+void TSquareTree::Prune(const TPlaneRect &square, const TPlaneRect &rect, const std::vector<std::uint32_t> &candidates,
                         std::vector<std::uint32_t> &kept) const
 {
-    std::vector<TExtended> lo(candidates.size()), hi(candidates.size());
-    TExtended lowestHigh = 0;
+    thread_local std::vector<TReach> reach;
+    reach.resize(candidates.size());
+    const bool positive = FSites[candidates.front()].Factor > 0;
+    const TExtended ceiling = FCeiling->Over(square);
+    const auto magnitude = [this](TExtended cost) { return FEuclidean ? cost * cost : std::fabs(cost); };
+    // The magnitude a seed's must pass to be dropped, and whether the
+    // ceiling bounds it at all (a negative cost's ceiling above zero does not).
+    bool bounded = positive ? ceiling >= 0 : ceiling < 0;
+    TExtended bound = bounded ? magnitude(ceiling) : 0;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
-        CostBounds(FSites[candidates[k]], rect, FEuclidean, lo[k], hi[k]);
-        lowestHigh = k == 0 ? hi[k] : std::min(lowestHigh, hi[k]);
+        reach[k] = Reach(FSites[candidates[k]], rect, FEuclidean);
+        const TExtended best = positive ? reach[k].Farthest : reach[k].Nearest;
+        if (!bounded)
+            bound = best;
+        else
+            bound = positive ? std::min(bound, best) : std::max(bound, best);
+        bounded = true;
     }
+    const TExtended slack = 4 * Tolerance::BoundSlack;
     kept.clear();
     for (std::size_t k = 0; k < candidates.size(); ++k) {
-        if (!(lo[k] > lowestHigh + Tolerance::BoundSlack * (std::fabs(lo[k]) + std::fabs(lowestHigh))))
+        const bool dropped =
+            positive ? reach[k].Nearest > bound * (1 + slack) : reach[k].Farthest < bound * (1 - slack);
+        if (!dropped)
             kept.push_back(candidates[k]);
     }
     if (kept.size() > 2)
@@ -292,12 +297,6 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
     }
 }
 
-void TSquareTree::ReleasePieces()
-{
-    for (TLeaf &leaf : FLeaves)
-        std::vector<TMeetingPiece>().swap(leaf.Pieces);
-}
-
 void TSquareTree::LeavesAt(TExtended x, TExtended y, std::vector<std::size_t> &found) const
 {
     found.clear();
@@ -324,9 +323,7 @@ std::uint32_t TSquareTree::OwnerAt(TExtended x, TExtended y) const
 {
     std::vector<std::size_t> found;
     LeavesAt(x, y, found);
-    const TLeaf &leaf = FLeaves[found.front()];
-    const std::vector<std::uint32_t> pair{leaf.First, leaf.Second};
-    const std::vector<std::uint32_t> &candidates = leaf.Candidates.empty() ? pair : leaf.Candidates;
+    const std::vector<std::uint32_t> &candidates = FLeaves[found.front()].Candidates;
     // Asked away from every border, so costs within rounding of the lowest
     // are a tie (Manhattan seeds can tie over an area), which the first takes;
     // a factor a unit in a double's last place smaller (2^-53) is no tie.

@@ -5,6 +5,7 @@
 #include "vector/u_BorderGraph.h"
 #include "vector/u_CellLoops.h"
 #include "vector/u_FrameEdges.h"
+#include "vector/u_PairDomains.h"
 #include "vector/u_SquareTree.h"
 
 namespace {
@@ -36,10 +37,11 @@ TTraceSites OwningSites(const TSeedList &seeds, const TWinnerRaster &winners)
 
 } // namespace
 
-// The phases hand their results on: the square tree says where each border
-// can be; the border graph holds every piece between numbered points; the
-// chains make the diagram's edges and vertices; the frame closes them off;
-// the loops make the cells. Each phase's result is all the next one uses.
+// The phases hand their results on: the square tree says which seeds may own
+// each part of the plane; the pairs' domains say where each pair may share a
+// border; the border graph holds every pair's edges between numbered points;
+// the chains make the diagram's edges and vertices; the frame closes them
+// off; the loops make the cells. Each phase's result is all the next one uses.
 TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerRaster &winners, bool euclidean)
 {
     TVectorDiagram diagram;
@@ -48,10 +50,11 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerRaster &winners, 
     if (winners.Winners.empty())
         return diagram;
     const TTraceSites owning = OwningSites(seeds, winners);
-    TSquareTree tree(owning.Sites, winners.Width, winners.Height, euclidean);
+    const TSquareTree tree(owning.Sites, TCostCeiling(winners, seeds, euclidean), winners.Width, winners.Height,
+                           euclidean);
     {
-        TBorderGraph graph = BuildBorderGraph(tree, owning.Sites, winners.Width, winners.Height, euclidean);
-        tree.ReleasePieces();
+        TBorderGraph graph = BuildBorderGraph(tree, FindPairDomains(tree, owning.Sites, euclidean), owning.Sites,
+                                              winners.Width, winners.Height, euclidean);
         ChainBorders(std::move(graph), owning.SeedOf, winners.Width, winners.Height, diagram);
     }
     AddFrameEdges(diagram, [&](TExtended x, TExtended y) { return owning.SeedOf[tree.OwnerAt(x, y)]; });

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "base/u_PlaneTypes.h"
+#include "base/u_TSeed.h"
+#include "raster/u_Raster.h"
+
+#include <cstdint>
+#include <vector>
+
+// How high the diagram's lowest cost can be over a square of the picture,
+// read off the winner raster: at every point of a pixel's square the lowest
+// cost of all seeds is at most that of the pixel's winner there, which is at
+// most its cost at the pixel's centre plus its factor times the farthest the
+// square reaches from the centre (half a diagonal; one for Manhattan). A seed
+// whose lowest cost over a square is above this can own no point of it, which
+// prunes far more than the other seeds' highest costs there do: those grow
+// with the square, this with the cells.
+//
+// Kept as the maxima over blocks of 4 x 4 pixels and over every dyadic square
+// of blocks, the squares the tree cuts, so that each looks its ceiling up at once.
+class TCostCeiling
+{
+public:
+    TCostCeiling(const TWinnerRaster &winners, const TSeedList &seeds, bool euclidean);
+
+    // At least the lowest cost at every point of the closed square, a dyadic
+    // square of the tree (side a power of two, corners on multiples of it);
+    // -infinity where it holds no pixel.
+    TExtended Over(const TPlaneRect &square) const;
+
+private:
+    struct TLevel
+    {
+        std::int64_t Columns, Rows;
+        std::vector<double> Ceiling;
+    };
+    // Level k holds squares of 4 * 2^k pixels.
+    std::vector<TLevel> FLevels;
+};
