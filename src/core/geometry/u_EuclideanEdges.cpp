@@ -1,66 +1,29 @@
 #include "geometry/u_PairProblem.h"
 
+#include "geometry/u_RadicalAxes.h"
 #include "geometry/u_Tolerances.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-// A Euclidean pair's edges. Everything is computed in offsets from the centre
-// of the box the pair is looked for in, where the borders are quadrics
-// (u_PlaneGeometry.h), so that huge circles of nearly equal factors are as
-// precise there as small ones.
+// A Euclidean pair's edges where its factors differ: arcs of its Apollonius
+// circle within the polygon its third seeds' radical axes cut the box down to
+// (u_RadicalAxes.h). Everything is computed in offsets from the centre of the
+// box, where the borders are quadrics (u_PlaneGeometry.h), so that huge
+// circles of nearly equal factors are as precise there as small ones.
 //
-// On the pair's circle Q_ab = 0 a third seed c is lower exactly where
-// Q_ac < 0 (for positive factors), and there Q_ac equals a linear function,
-// Q_ac less the multiple of Q_ab that cancels its square term: the line
-// through the two points where all three meet (their radical axis). So the
-// part of the circle where no seed is lower is the circle within a convex
-// polygon, the box cut by one half-plane per seed. On a straight border the
-// same differences are quadratics along the line.
+// A first look in doubles finds most pairs without an edge (their circle
+// misses the polygon) and, for the rest, the few seeds whose half-planes bound
+// it; only those are cut by again in the extended type.
 
 namespace {
 
 constexpr TExtended Pi = std::numbers::pi_v<TExtended>;
 
-struct THalfPlane
-{
-    TExtended Nx, Ny, K;
-    TExtended At(const TPlanePoint &q) const { return Nx * q.X + Ny * q.Y + K; }
-};
-
-// A corner of the polygon of where no third seed is lower, and the seed on
-// whose half-plane's line the side from it to the next corner lies
-// (NoSeed: a side of the box).
-constexpr std::uint32_t NoSeed = 0xFFFFFFFFu;
-
-struct TCorner
-{
-    TPlanePoint Q;
-    std::uint32_t Side;
-};
-
-// Cuts a convex polygon down to where the half-plane of `seed` is >= 0. A
-// corner on a side of the box keeps that side's coordinate exactly.
-void Clip(std::vector<TCorner> &polygon, const THalfPlane &h, std::uint32_t seed, std::vector<TCorner> &scratch)
-{
-    scratch.clear();
-    for (std::size_t k = 0; k < polygon.size(); ++k) {
-        const TCorner &p = polygon[k], &q = polygon[(k + 1) % polygon.size()];
-        const TExtended vp = h.At(p.Q), vq = h.At(q.Q);
-        if (vp >= 0)
-            scratch.push_back(p);
-        if ((vp >= 0) != (vq >= 0)) {
-            const TExtended t = vp / (vp - vq);
-            const TPlanePoint x{p.Q.X == q.Q.X ? p.Q.X : p.Q.X + t * (q.Q.X - p.Q.X),
-                                p.Q.Y == q.Q.Y ? p.Q.Y : p.Q.Y + t * (q.Q.Y - p.Q.Y)};
-            // Leaving, the new side runs along the half-plane's line;
-            // entering, along the side it cut.
-            scratch.push_back({x, vp >= 0 ? seed : p.Side});
-        }
-    }
-    polygon.swap(scratch);
-}
+// Relative to the sizes of a double computation's terms: a bound of its
+// rounding, a dozen operations of 2^-53 each with room to spare.
+constexpr double RoughRounding = 0x1p-45;
 
 // The pair's circle, seen from the box: angles are measured from the
 // direction of the box's centre as seen from the circle's centre, through
@@ -148,30 +111,132 @@ void Distinct(std::vector<TCrossing> &crossings)
     crossings.resize(kept);
 }
 
-// The half-planes a search cut by, kept for each thread from one pair to the next.
-std::vector<THalfPlane> &PlanesScratch()
+// The seeds whose half-planes, in doubles and each moved out by a bound of
+// its rounding, bound the polygon that holds the exact one; false when the
+// pair's circle misses that polygon by more than its own rounding, so that
+// the pair has no edge in the box. A half-plane that holds the whole loose
+// polygon, by more than its rounding, holds the exact one and is not needed.
+bool RoughLook(const TPairProblem &problem, TExtended side, std::vector<std::uint32_t> &bounding)
 {
-    thread_local std::vector<THalfPlane> planes;
+    const TPlaneRect &box = problem.Box;
+    const double mx = static_cast<double>((box.X0 + box.X1) / 2), my = static_cast<double>((box.Y0 + box.Y1) / 2);
+    const double hw = static_cast<double>((box.X1 - box.X0) / 2), hh = static_cast<double>((box.Y1 - box.Y0) / 2);
+    const TPlaneSite &a = problem.First(), &b = problem.Second();
+    thread_local std::vector<TCornerOf<double>> polygon, scratch;
+    thread_local std::vector<std::pair<THalfPlaneOf<double>, std::uint32_t>> planes;
+    polygon.assign({{-hw, -hh, NoSeed}, {hw, -hh, NoSeed}, {hw, hh, NoSeed}, {-hw, hh, NoSeed}});
     planes.clear();
-    return planes;
+    // The seeds of lowest cost at the box's centre first: where the pair
+    // has no edge, one of them usually leaves nothing of the polygon.
+    thread_local std::vector<std::pair<double, std::uint32_t>> order;
+    order.clear();
+    for (const std::uint32_t c : problem.Others) {
+        const TPlaneSite &s = problem.Sites[c];
+        const double dx = static_cast<double>(s.X) - mx, dy = static_cast<double>(s.Y) - my;
+        order.push_back({s.Factor * s.Factor * (dx * dx + dy * dy), c});
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto &[cost, c] : order) {
+        const THalfPlaneOf<double> h =
+            RadicalAxis<double>(a, b, problem.Sites[c], mx, my, hw, hh, static_cast<double>(side));
+        Clip(polygon, h, RoughRounding * h.Size, c, scratch);
+        if (polygon.size() < 3)
+            return false;
+        planes.push_back({h, c});
+    }
+    // The circle, its inside where Q < 0; its rounding over the box.
+    TQuadricOf<double> q = QuadricOf<double>(a, b, mx, my);
+    if (q.A < 0)
+        q = {-q.A, -q.Bx, -q.By, -q.C};
+    const auto w2 = [](const TPlaneSite &s) { return s.Factor * s.Factor; };
+    const auto d2 = [mx, my](const TPlaneSite &s) {
+        const double dx = static_cast<double>(s.X) - mx, dy = static_cast<double>(s.Y) - my;
+        return dx * dx + dy * dy;
+    };
+    const double slack = RoughRounding
+                         * (q.A * (hw * hw + hh * hh) + std::fabs(q.Bx) * hw + std::fabs(q.By) * hh + std::fabs(q.C)
+                            + w2(a) * d2(a) + w2(b) * d2(b));
+    bool allInside = true, allOutside = true;
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+        const TCornerOf<double> &p = polygon[k], &n = polygon[(k + 1) % polygon.size()];
+        allInside = allInside && q.At(p.X, p.Y) < -slack;
+        // The least of Q along the side, a convex quadratic.
+        const double dx = n.X - p.X, dy = n.Y - p.Y, dd = dx * dx + dy * dy;
+        const double t =
+            dd > 0 ? std::clamp(-(2 * q.A * (p.X * dx + p.Y * dy) + q.Bx * dx + q.By * dy) / (2 * q.A * dd), 0.0, 1.0)
+                   : 0.0;
+        allOutside = allOutside && q.At(p.X + t * dx, p.Y + t * dy) > slack;
+    }
+    if (allInside)
+        return false;
+    if (allOutside) {
+        // No side comes near the circle: it lies inside the polygon if its
+        // centre does, or misses it.
+        const double cx = -q.Bx / (2 * q.A), cy = -q.By / (2 * q.A);
+        const bool centreInside =
+            std::fabs(cx) <= hw && std::fabs(cy) <= hh && std::all_of(planes.begin(), planes.end(), [&](const auto &h) {
+                return h.first.At(cx, cy) + RoughRounding * h.first.Size >= 0;
+            });
+        if (!centreInside)
+            return false;
+    }
+    bounding.clear();
+    for (const auto &plane : planes) {
+        const THalfPlaneOf<double> &h = plane.first;
+        const double needed = 2 * RoughRounding * h.Size;
+        if (std::any_of(polygon.begin(), polygon.end(),
+                        [&h, needed](const TCornerOf<double> &p) { return h.At(p.X, p.Y) <= needed; }))
+            bounding.push_back(plane.second);
+    }
+    return true;
 }
 
-class TEdgeSearch
+class TCircleSearch
 {
 public:
-    TEdgeSearch(const TPairProblem &problem, std::vector<TEdgePiece> &pieces)
+    TCircleSearch(const TPairProblem &problem, std::vector<TEdgePiece> &pieces)
         : FProblem(problem), FPieces(pieces), FMx((problem.Box.X0 + problem.Box.X1) / 2),
           FMy((problem.Box.Y0 + problem.Box.Y1) / 2), FHw((problem.Box.X1 - problem.Box.X0) / 2),
-          FHh((problem.Box.Y1 - problem.Box.Y0) / 2), FLower(problem.First().Factor > 0 ? 1 : -1),
-          FPair(QuadricOf(problem.First(), problem.Second(), FMx, FMy))
+          FHh((problem.Box.Y1 - problem.Box.Y0) / 2), FPair(QuadricOf(problem.First(), problem.Second(), FMx, FMy)),
+          FSide((problem.First().Factor > 0 ? 1 : -1) * (FPair.A > 0 ? 1 : -1))
     {}
 
     void Run()
     {
-        if (FPair.A == 0)
-            StraightEdges();
-        else
-            CircleEdges();
+        thread_local std::vector<std::uint32_t> bounding;
+        if (!RoughLook(FProblem, FSide, bounding))
+            return;
+        const TPairCircle circle = PairCircle(FProblem.First(), FProblem.Second(), true);
+        const TCircleView view(circle, FMx, FMy);
+        FReference = view.Reference();
+        // Where the circle may change from inside the polygon to outside:
+        // where it crosses the box's sides, and where it meets each
+        // bounding seed's circle.
+        thread_local std::vector<TCrossing> cuts;
+        cuts.clear();
+        const TPlanePoint corners[4] = {{-FHw, -FHh}, {FHw, -FHh}, {FHw, FHh}, {-FHw, FHh}};
+        for (int k = 0; k < 4; ++k)
+            LineCrossings(corners[k], corners[(k + 1) % 4], FPair, nullptr, view, cuts);
+        FThirds.clear();
+        for (const std::uint32_t c : bounding) {
+            const THalfPlaneOf<TExtended> h = RadicalAxis<TExtended>(FProblem.First(), FProblem.Second(),
+                                                                     FProblem.Sites[c], FMx, FMy, FHw, FHh, FSide);
+            const TQuadric third = QuadricOf(FProblem.First(), FProblem.Sites[c], FMx, FMy);
+            FThirds.push_back(third);
+            if (h.Nx == 0 && h.Ny == 0)
+                continue; // lower all round or nowhere: the arcs' middles tell
+            // The radical axis from its point nearest the centre, along its
+            // direction: where it meets the more curved of the two circles,
+            // since it runs almost along one much flatter than the other (a
+            // pair of nearly equal factors against a third seed of another).
+            const TExtended n2 = h.Nx * h.Nx + h.Ny * h.Ny;
+            const TPlanePoint foot{-h.K * h.Nx / n2, -h.K * h.Ny / n2};
+            const TPlanePoint further{foot.X - h.Ny, foot.Y + h.Nx};
+            LineCrossings(foot, further, std::fabs(third.A) > std::fabs(FPair.A) ? third : FPair, &third, view, cuts);
+        }
+        AddFrameTouches(circle, view, cuts);
+        Distinct(cuts);
+        Arcs(circle, view, cuts);
     }
 
 private:
@@ -181,121 +246,43 @@ private:
 
     bool InDomain(const TPlanePoint &q) const { return FProblem.InDomain(FMx + q.X, FMy + q.Y); }
 
-    // A_ab Q_ac - A_ac Q_ab, times `side`, as a linear function of the
-    // offset. It is the sum over the three seeds of wi^2 wj^2 Dji with
-    // Dji = |q - ej|^2 - |q - ei|^2 = -2 (sj - si).q + (sj - si).(sj + si - 2m),
-    // whose seeds' differences are exact. The three D sum to zero, so one of
-    // them can go, leaving two whose weights are differences of the
-    // products, each with one rounding (SquaresApart): of the three ways,
-    // the one whose terms are smallest over the box, so that nearly equal
-    // factors (tiny weights) and far seeds (huge D) lose nothing to
-    // cancellation.
-    THalfPlane RadicalAxis(const TPlaneSite &c, TExtended side) const
-    {
-        const TPlaneSite &a = FProblem.First(), &b = FProblem.Second();
-        const auto w = [](const TPlaneSite &s) { return std::fabs(static_cast<TExtended>(s.Factor)); };
-        const TExtended wa = w(a), wb = w(b), wc = w(c);
-        struct TDifference
-        {
-            THalfPlane Line;
-            TExtended Size; // its largest magnitude over the box
-        };
-        const auto difference = [this](const TPlaneSite &j, const TPlaneSite &i) {
-            const TExtended dx = j.X - i.X, dy = j.Y - i.Y;
-            const TExtended sx = (j.X - FMx) + (i.X - FMx), sy = (j.Y - FMy) + (i.Y - FMy);
-            return TDifference{{-2 * dx, -2 * dy, dx * sx + dy * sy},
-                               std::fabs(dx) * (std::fabs(sx) + 2 * FHw) + std::fabs(dy) * (std::fabs(sy) + 2 * FHh)};
-        };
-        const TDifference dcb = difference(c, b), dac = difference(a, c), dba = difference(b, a);
-        // Without Dba, Dcb and Dac in turn.
-        const TExtended forms[3][2] = {{wb * wb * SquaresApart(wc, wa), wa * wa * SquaresApart(wc, wb)},
-                                       {wc * wc * SquaresApart(wa, wb), wb * wb * SquaresApart(wa, wc)},
-                                       {wc * wc * SquaresApart(wb, wa), wa * wa * SquaresApart(wb, wc)}};
-        const TDifference *terms[3][2] = {{&dcb, &dac}, {&dac, &dba}, {&dcb, &dba}};
-        int best = 0;
-        TExtended least = HUGE_VALL;
-        for (int k = 0; k < 3; ++k) {
-            const TExtended size =
-                std::fabs(forms[k][0]) * terms[k][0]->Size + std::fabs(forms[k][1]) * terms[k][1]->Size;
-            if (size < least) {
-                least = size;
-                best = k;
-            }
-        }
-        const THalfPlane &p = terms[best][0]->Line, &q = terms[best][1]->Line;
-        const TExtended u = side * forms[best][0], v = side * forms[best][1];
-        return {u * p.Nx + v * q.Nx, u * p.Ny + v * q.Ny, u * p.K + v * q.K};
-    }
-
-    // Third seeds as half-planes where they are not lower than the pair on its
-    // circle; false when one is lower all round.
-    bool CutPolygon(std::vector<TCorner> &polygon)
-    {
-        const TExtended side = FLower * (FPair.A > 0 ? 1 : -1);
-        thread_local std::vector<TCorner> scratch;
-        // The seeds of lowest cost at the box's centre first: where the pair
-        // has no edge, one of them usually leaves nothing of the polygon.
-        thread_local std::vector<std::pair<TExtended, std::uint32_t>> order;
-        order.clear();
-        for (const std::uint32_t c : FProblem.Others) {
-            const TPlaneSite &s = FProblem.Sites[c];
-            const TExtended dx = s.X - FMx, dy = s.Y - FMy;
-            order.push_back({s.Factor * s.Factor * (dx * dx + dy * dy), c});
-        }
-        std::sort(order.begin(), order.end());
-        for (const auto &[cost, c] : order) {
-            const THalfPlane h = RadicalAxis(FProblem.Sites[c], side);
-            if (h.Nx == 0 && h.Ny == 0) {
-                if (h.K < 0)
-                    return false;
-                continue;
-            }
-            Clip(polygon, h, c, scratch);
-            if (polygon.size() < 3)
-                return false;
-            FPlanes.push_back(h);
-        }
-        return true;
-    }
-
+    // Whether a point of the circle lies within the polygon: in the box, with
+    // no third seed lower. Asked of each third seed's own quadric, not of its
+    // half-plane: that agrees on the circle, but where the pair's circle is
+    // far flatter than the third seed's, the half-plane's line runs almost
+    // along it and a point's rounding across the circle would decide.
     bool InPolygon(const TPlanePoint &q) const
     {
-        return InBox(q)
-               && std::all_of(FPlanes.begin(), FPlanes.end(), [&q](const THalfPlane &h) { return h.At(q) >= 0; });
+        const TExtended sign = FProblem.First().Factor > 0 ? 1 : -1;
+        return InBox(q) && std::all_of(FThirds.begin(), FThirds.end(), [&](const TQuadric &third) {
+                   return sign * third.At(q.X, q.Y) >= 0;
+               });
     }
 
-    void CircleEdges()
+    // The arcs of the circle between consecutive cuts, kept where their
+    // middles lie within the polygon and in the domain.
+    void Arcs(const TPairCircle &circle, const TCircleView &view, const std::vector<TCrossing> &cuts)
     {
-        thread_local std::vector<TCorner> polygon;
-        polygon.assign({{{-FHw, -FHh}, NoSeed}, {{FHw, -FHh}, NoSeed}, {{FHw, FHh}, NoSeed}, {{-FHw, FHh}, NoSeed}});
-        if (!CutPolygon(polygon))
-            return;
-        const TPairCircle circle = PairCircle(FProblem.First(), FProblem.Second(), true);
-        const TCircleView view(circle, FMx, FMy);
-        FReference = view.Reference();
-        thread_local std::vector<TCrossing> crossings;
-        crossings.clear();
-        for (std::size_t k = 0; k < polygon.size(); ++k)
-            SideCrossings(polygon[k], polygon[(k + 1) % polygon.size()].Q, view, crossings);
-        AddFrameTouches(circle, view, crossings);
-        Distinct(crossings);
-        const TExtended reference = view.Reference();
-        if (crossings.empty()) {
-            // The whole circle inside the polygon, or none of it.
+        if (cuts.empty()) {
+            // The whole circle inside the polygon, or none of it; the first
+            // only if it fits in the box (a huge circle's points are not
+            // computed to a pixel).
+            const bool fits = std::fabs(circle.CentreX - FMx) + circle.Radius <= FHw
+                              && std::fabs(circle.CentreY - FMy) + circle.Radius <= FHh;
             const TPlanePoint q = view.At(0);
-            if (InPolygon(q) && InDomain(q))
-                FPieces.push_back(TEdgePiece{Absolute(q), Absolute(q), true, true, reference, reference + 2 * Pi});
+            if (fits && InPolygon(q) && InDomain(q))
+                FPieces.push_back(TEdgePiece{Absolute(q), Absolute(q), true, true, FReference, FReference + 2 * Pi});
             return;
         }
-        const std::size_t n = crossings.size();
+        const std::size_t n = cuts.size();
         for (std::size_t i = 0; i < n; ++i) {
-            const TCrossing &from = crossings[i];
-            // One crossing: the circle touches the polygon there, and the
-            // stretch round from it to itself is the whole circle.
-            const TCrossing &to = crossings[(i + 1) % n];
+            const TCrossing &from = cuts[i];
+            const TCrossing &to = cuts[(i + 1) % n];
             const TExtended end = i + 1 < n ? to.Angle : to.Angle + 2 * Pi;
             if (!(end > from.Angle))
                 continue;
+            // One cut: the stretch round from it to itself is the whole
+            // circle, in two halves through the point opposite.
             if (n == 1) {
                 const TExtended half = from.Angle + Pi;
                 const TPlanePoint opposite = view.At(half);
@@ -311,32 +298,53 @@ private:
         }
     }
 
-    // Where the circle crosses the polygon's side from corner p to q. On a
-    // third seed's line the crossings are where the three meet, the roots of
-    // either seed's quadric along it; the more curved one's are taken, since
-    // the line runs almost along a circle much flatter than the other (a
-    // pair of nearly equal factors against a third seed of another).
-    void SideCrossings(const TCorner &p, const TPlanePoint &q, const TCircleView &view,
-                       std::vector<TCrossing> &crossings) const
+    // Where the line from p through q meets the quadric: a side of the box
+    // and the pair's circle, between p and q, where a root just beyond a
+    // corner is kept as computed, since the side next to it may miss it by
+    // the same rounding (two found are one); or a radical axis and either of
+    // the circles it joins (its points on one are on the other), anywhere,
+    // each point then set on both circles exactly as far as the rounding
+    // allows (Newton's method on the two, once or twice): where the line runs
+    // almost along a circle its own roots are ill-conditioned, the meeting of
+    // the two circles is not, unless they touch.
+    void LineCrossings(const TPlanePoint &p, const TPlanePoint &q, const TQuadric &quadric, const TQuadric *third,
+                       const TCircleView &view, std::vector<TCrossing> &cuts) const
     {
-        const TExtended dx = q.X - p.Q.X, dy = q.Y - p.Q.Y;
-        TQuadric along = FPair;
-        if (p.Side != NoSeed) {
-            const TQuadric third = QuadricOf(FProblem.First(), FProblem.Sites[p.Side], FMx, FMy);
-            if (std::fabs(third.A) > std::fabs(FPair.A))
-                along = third;
-        }
-        // A root just beyond a corner is kept as computed: the side next to
-        // it may have missed it by the same rounding (two found are one).
+        const TExtended dx = q.X - p.X, dy = q.Y - p.Y;
         const auto add = [&](TExtended t) {
-            if (!(t >= -Tolerance::CornerSlack && t <= 1 + Tolerance::CornerSlack))
+            if (third == nullptr && !(t >= -Tolerance::CornerSlack && t <= 1 + Tolerance::CornerSlack))
                 return;
-            const TPlanePoint c{dx == 0 ? p.Q.X : p.Q.X + t * dx, dy == 0 ? p.Q.Y : p.Q.Y + t * dy};
-            crossings.push_back({view.Angle(c), c});
+            TPlanePoint c{dx == 0 ? p.X : p.X + t * dx, dy == 0 ? p.Y : p.Y + t * dy};
+            if (third != nullptr)
+                c = OnBoth(c, *third);
+            cuts.push_back({view.Angle(c), c});
         };
-        QuadraticRoots(along.A * (dx * dx + dy * dy),
-                       2 * along.A * (p.Q.X * dx + p.Q.Y * dy) + along.Bx * dx + along.By * dy, along.At(p.Q.X, p.Q.Y),
+        QuadraticRoots(quadric.A * (dx * dx + dy * dy),
+                       2 * quadric.A * (p.X * dx + p.Y * dy) + quadric.Bx * dx + quadric.By * dy, quadric.At(p.X, p.Y),
                        add);
+    }
+
+    // A point near where the pair's circle and a third seed's meet, moved
+    // onto both by Newton steps while they bring it nearer: the error left
+    // is the rounding of the two quadrics over the sine of their angle.
+    TPlanePoint OnBoth(TPlanePoint c, const TQuadric &third) const
+    {
+        for (int step = 0; step < 3; ++step) {
+            const TExtended f = FPair.At(c.X, c.Y), g = third.At(c.X, c.Y);
+            const TExtended fx = 2 * FPair.A * c.X + FPair.Bx, fy = 2 * FPair.A * c.Y + FPair.By;
+            const TExtended gx = 2 * third.A * c.X + third.Bx, gy = 2 * third.A * c.Y + third.By;
+            const TExtended det = fx * gy - fy * gx;
+            if (det == 0)
+                break;
+            const TPlanePoint next{c.X - (f * gy - g * fy) / det, c.Y - (g * fx - f * gx) / det};
+            if (!(std::fabs(next.X - c.X) + std::fabs(next.Y - c.Y) < 0.5L))
+                break;
+            const bool moved = next.X != c.X || next.Y != c.Y;
+            c = next;
+            if (!moved)
+                break;
+        }
+        return c;
     }
 
     void Arc(const TPlanePoint &from, TExtended a0, const TPlanePoint &to, TExtended a1)
@@ -370,121 +378,13 @@ private:
         touch(b.Y1 == f.Y1, f.Y1 - (circle.CentreY + circle.Radius), circle.CentreX, f.Y1);
     }
 
-    // Equal factors: the bisector, clipped to the box, with each third seed
-    // lower on an interval of it (or outside one) given by the roots of its
-    // quadratic along the line.
-    void StraightEdges()
-    {
-        const TPlaneSite &a = FProblem.First(), &b = FProblem.Second();
-        const TExtended dx = -(b.Y - a.Y), dy = b.X - a.X;
-        // Parameters from the line's point nearest the box's centre, so that
-        // the roots of far seeds' quadratics are small numbers.
-        TPlanePoint q0{(a.X + b.X) / 2 - FMx, (a.Y + b.Y) / 2 - FMy};
-        {
-            const TExtended t = -(q0.X * dx + q0.Y * dy) / (dx * dx + dy * dy);
-            q0 = {q0.X + t * dx, q0.Y + t * dy};
-        }
-        TExtended t0 = -HUGE_VALL, t1 = HUGE_VALL;
-        int side0 = -1, side1 = -1; // 0, 1: x = -hw, hw; 2, 3: y = -hh, hh
-        const auto clip = [&](TExtended direction, TExtended start, TExtended half, int lowSide) {
-            if (direction == 0)
-                return start >= -half && start <= half;
-            TExtended enter = (-half - start) / direction, leave = (half - start) / direction;
-            int enterSide = lowSide, leaveSide = lowSide + 1;
-            if (enter > leave) {
-                std::swap(enter, leave);
-                std::swap(enterSide, leaveSide);
-            }
-            if (enter > t0) {
-                t0 = enter;
-                side0 = enterSide;
-            }
-            if (leave < t1) {
-                t1 = leave;
-                side1 = leaveSide;
-            }
-            return true;
-        };
-        if (!clip(dx, q0.X, FHw, 0) || !clip(dy, q0.Y, FHh, 2) || !(t0 < t1))
-            return;
-
-        // Each third seed: where along the line it is lower, and the points
-        // where it ties the pair, each of which cuts the line.
-        struct TInterval
-        {
-            TExtended From, To;
-        };
-        std::vector<TInterval> lower;
-        std::vector<TExtended> cuts{t0, t1};
-        const TExtended d2 = dx * dx + dy * dy;
-        for (const std::uint32_t c : FProblem.Others) {
-            const TQuadric third = QuadricOf(a, FProblem.Sites[c], FMx, FMy);
-            const TExtended qa = FLower * third.A * d2;
-            const TExtended qb = FLower * (2 * third.A * (q0.X * dx + q0.Y * dy) + third.Bx * dx + third.By * dy);
-            const TExtended qc = FLower * third.At(q0.X, q0.Y);
-            TExtended roots[2];
-            int count = 0;
-            QuadraticRoots(qa, qb, qc, [&](TExtended r) {
-                if (count < 2)
-                    roots[count++] = r;
-            });
-            if (count == 2 && roots[1] < roots[0])
-                std::swap(roots[0], roots[1]);
-            for (int k = 0; k < count; ++k) {
-                if (roots[k] > t0 && roots[k] < t1)
-                    cuts.push_back(roots[k]);
-            }
-            // The seed is lower where the (sign-adjusted) quadratic is negative.
-            if (qa == 0) {
-                if (qb == 0) {
-                    if (qc < 0)
-                        return;
-                } else if (qb < 0) {
-                    lower.push_back({roots[0], HUGE_VALL});
-                } else {
-                    lower.push_back({-HUGE_VALL, roots[0]});
-                }
-            } else if (count < 2 || roots[0] == roots[1]) {
-                if (qa < 0)
-                    return;
-            } else if (qa > 0) {
-                lower.push_back({roots[0], roots[1]});
-            } else {
-                lower.push_back({-HUGE_VALL, roots[0]});
-                lower.push_back({roots[1], HUGE_VALL});
-            }
-        }
-        std::sort(cuts.begin(), cuts.end());
-        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-        const auto point = [&](TExtended t, int side) {
-            TPlanePoint q{q0.X + t * dx, q0.Y + t * dy};
-            q.X = std::clamp(q.X, -FHw, FHw);
-            q.Y = std::clamp(q.Y, -FHh, FHh);
-            if (side == 0 || side == 1)
-                q.X = side == 0 ? -FHw : FHw;
-            else if (side >= 2)
-                q.Y = side == 2 ? -FHh : FHh;
-            return q;
-        };
-        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-            const TExtended u = cuts[i], v = cuts[i + 1], w = (u + v) / 2;
-            if (std::any_of(lower.begin(), lower.end(), [w](const TInterval &l) { return w > l.From && w < l.To; }))
-                continue;
-            const TPlanePoint middle{q0.X + w * dx, q0.Y + w * dy};
-            if (!InDomain(middle))
-                continue;
-            const TPlanePoint from = point(u, u == t0 ? side0 : -1), to = point(v, v == t1 ? side1 : -1);
-            FPieces.push_back(TEdgePiece{Absolute(from), Absolute(to)});
-        }
-    }
-
     const TPairProblem &FProblem;
     std::vector<TEdgePiece> &FPieces;
     TExtended FMx, FMy, FHw, FHh;
-    // +1 when costs are positive (the lower cost wins), -1 when negative.
-    TExtended FLower;
     TQuadric FPair;
-    std::vector<THalfPlane> &FPlanes = PlanesScratch();
+    TExtended FSide;
+    // The quadrics of the seeds whose half-planes bound the polygon.
+    std::vector<TQuadric> FThirds;
     TExtended FReference = 0;
 };
 
@@ -492,5 +392,9 @@ private:
 
 void EuclideanEdges(const TPairProblem &problem, std::vector<TEdgePiece> &pieces)
 {
-    TEdgeSearch(problem, pieces).Run();
+    const TExtended mx = (problem.Box.X0 + problem.Box.X1) / 2, my = (problem.Box.Y0 + problem.Box.Y1) / 2;
+    if (QuadricOf(problem.First(), problem.Second(), mx, my).A == 0)
+        StraightEdges(problem, pieces);
+    else
+        TCircleSearch(problem, pieces).Run();
 }

@@ -36,4 +36,6 @@ struct TPairProblem
 };
 
 void EuclideanEdges(const TPairProblem &problem, std::vector<TEdgePiece> &pieces);
+// The Euclidean edges of a pair of equal factors, whose border is straight.
+void StraightEdges(const TPairProblem &problem, std::vector<TEdgePiece> &pieces);
 void ManhattanEdges(const TPairProblem &problem, std::vector<TEdgePiece> &pieces);

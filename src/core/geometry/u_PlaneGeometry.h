@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/u_PlaneTypes.h"
+#include "geometry/u_Tolerances.h"
 
 #include <cmath>
 #include <cstdint>
@@ -42,27 +43,40 @@ inline TExtended SquaresApart(TExtended x, TExtended y) { return (x - y) * (x + 
 // with the seeds' own difference and the factors' difference apart, which
 // loses nothing to cancellation where seeds far away have nearly equal
 // factors (a huge distance times a tiny difference).
-struct TQuadric
+//
+// Of either precision: the extended type for the edges, doubles for a first,
+// rough look at them.
+template <typename T>
+struct TQuadricOf
 {
-    TExtended A, Bx, By, C;
-    TExtended At(TExtended qx, TExtended qy) const { return A * (qx * qx + qy * qy) + Bx * qx + By * qy + C; }
+    T A, Bx, By, C;
+    T At(T qx, T qy) const { return A * (qx * qx + qy * qy) + Bx * qx + By * qy + C; }
 };
 
-inline TQuadric QuadricOf(const TPlaneSite &x, const TPlaneSite &y, TExtended mx, TExtended my)
+using TQuadric = TQuadricOf<TExtended>;
+
+template <typename T>
+TQuadricOf<T> QuadricOf(const TPlaneSite &x, const TPlaneSite &y, T mx, T my)
 {
-    const TExtended wx = std::fabs(static_cast<TExtended>(x.Factor)), wy = std::fabs(static_cast<TExtended>(y.Factor));
-    const TExtended wx2 = wx * wx, wy2 = wy * wy, apart = SquaresApart(wy, wx);
-    const TExtended ex = x.X - mx, ey = x.Y - my, fx = y.X - mx, fy = y.Y - my;
-    const TExtended dx = y.X - x.X, dy = y.Y - x.Y;
-    const TExtended e2 = ex * ex + ey * ey, f2 = fx * fx + fy * fy;
-    const TExtended across = dx * (fx + ex) + dy * (fy + ey);
+    const T wx = std::fabs(static_cast<T>(x.Factor)), wy = std::fabs(static_cast<T>(y.Factor));
+    const T wx2 = wx * wx, wy2 = wy * wy, apart = (wy - wx) * (wy + wx);
+    const T xx = static_cast<T>(x.X), xy = static_cast<T>(x.Y), yx = static_cast<T>(y.X), yy = static_cast<T>(y.Y);
+    const T ex = xx - mx, ey = xy - my, fx = yx - mx, fy = yy - my;
+    const T dx = yx - xx, dy = yy - xy;
+    const T e2 = ex * ex + ey * ey, f2 = fx * fx + fy * fy;
+    const T across = dx * (fx + ex) + dy * (fy + ey);
     if (wy2 * f2 + wx2 * e2 <= wy2 * std::fabs(across) + std::fabs(apart) * e2)
-        return TQuadric{apart, -2 * (wy2 * fx - wx2 * ex), -2 * (wy2 * fy - wx2 * ey), wy2 * f2 - wx2 * e2};
-    return TQuadric{apart, -2 * (wy2 * dx + apart * ex), -2 * (wy2 * dy + apart * ey), wy2 * across + apart * e2};
+        return {apart, -2 * (wy2 * fx - wx2 * ex), -2 * (wy2 * fy - wx2 * ey), wy2 * f2 - wx2 * e2};
+    return {apart, -2 * (wy2 * dx + apart * ex), -2 * (wy2 * dy + apart * ey), wy2 * across + apart * e2};
 }
 
 // Calls `root` with each real root of qa t^2 + qb t + qc (a linear equation
 // when qa is 0), computed in the form that loses no digits to cancellation.
+//
+// A discriminant within its own rounding of zero is zero: the two roots are
+// then one (a circle that touches a line or another circle), found from every
+// pair of curves that touch there alike, where the square root of the
+// rounding would set them apart by far more than the rounding of the point.
 template <typename Root>
 void QuadraticRoots(TExtended qa, TExtended qb, TExtended qc, Root root)
 {
@@ -72,6 +86,11 @@ void QuadraticRoots(TExtended qa, TExtended qb, TExtended qc, Root root)
         return;
     }
     const TExtended discriminant = qb * qb - 4 * qa * qc;
+    if (std::fabs(discriminant) <= Tolerance::DoubleRoot * (qb * qb + std::fabs(4 * qa * qc))) {
+        root(-qb / (2 * qa));
+        root(-qb / (2 * qa));
+        return;
+    }
     if (discriminant < 0)
         return;
     const TExtended q = -(qb + std::copysign(std::sqrt(discriminant), qb)) / 2;

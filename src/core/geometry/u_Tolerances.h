@@ -29,6 +29,14 @@ inline constexpr TExtended ClippedTie = 0x1p-58L;
 // seed is dropped only by a margin above it.
 inline constexpr TExtended BoundSlack = 0x1p-56L;
 
+// Relative to the sum of its terms' magnitudes: a quadratic's discriminant
+// this near zero is zero, the roots one. The coefficients are a few
+// roundings from the truth each (2^-62 of their terms), and their squares and
+// products twice that; a discriminant that small sets the roots apart by
+// less than 2^-26 of their size, so a touching found apart by the root of
+// the rounding is found as one point.
+inline constexpr TExtended DoubleRoot = 0x1p-56L;
+
 // Relative: the winner raster's ceiling of the lowest cost over a square is
 // computed in doubles, a square root and a product of 2^-52 each, and raised
 // by this to bound the true one. Coarser than BoundSlack: doubles.

@@ -15,17 +15,13 @@ namespace {
 constexpr std::size_t Run = 256;
 constexpr double PairsPerThread = 2000;
 
-// The edges one run of pairs gave.
+// The edges one run of pairs gave: those of pair Pairs[k] (a place in the
+// domains' list) end at PairEnd[k].
 struct TRunEdges
 {
     std::vector<TEdgePiece> Pieces;
-};
-
-// Where each pair's edges were put: the run, and the range in its pieces.
-struct TPairEdges
-{
-    std::uint32_t Run;
-    std::size_t Begin, End;
+    std::vector<std::uint32_t> Pairs;
+    std::vector<std::size_t> PairEnd;
 };
 
 class TGraphBuilder
@@ -38,11 +34,7 @@ public:
 
     TBorderGraph Build()
     {
-        {
-            std::vector<TPairEdges> where;
-            const std::vector<TRunEdges> edges = TraceEdges(where);
-            NumberPieces(edges, where);
-        }
+        NumberPieces(TraceEdges());
         TPointGroups::TGroups groups = FEnds.Join(FWidth, FHeight);
         for (TPairBorder &pair : FGraph.Pairs) {
             for (TGraphPiece &piece : pair.Pieces) {
@@ -61,8 +53,8 @@ private:
     // Every pair's edges, each pair on its own, on all processors. Pairs are
     // taken in the order of their domains' first squares, so that those
     // traced one after the other have their seeds near each other (in the
-    // processor's caches), and `where` tells where each pair's edges went.
-    std::vector<TRunEdges> TraceEdges(std::vector<TPairEdges> &where) const
+    // processor's caches).
+    std::vector<TRunEdges> TraceEdges() const
     {
         const std::vector<TPairDomains::TPair> &pairs = FDomains.Pairs;
         const std::vector<TSquareTree::TLeaf> &leaves = FTree.Leaves();
@@ -75,7 +67,6 @@ private:
         const TPlaneRect frame{0, 0, FWidth, FHeight};
         const std::size_t runs = (pairs.size() + Run - 1) / Run;
         std::vector<TRunEdges> edges(runs);
-        where.assign(pairs.size(), TPairEdges{0, 0, 0});
         const unsigned workers = WorkersFor(static_cast<double>(pairs.size()), PairsPerThread);
         ForEachInParallel(runs, workers, [&](unsigned, std::size_t run) {
             std::vector<std::uint32_t> others;
@@ -93,9 +84,9 @@ private:
                 std::sort(others.begin(), others.end());
                 others.erase(std::unique(others.begin(), others.end()), others.end());
                 std::erase_if(others, [&pair](std::uint32_t c) { return c == pair.First || c == pair.Second; });
-                const std::size_t begin = out.Pieces.size();
                 PairEdges(FSites, pair.First, pair.Second, others, domain, frame, FEuclidean, out.Pieces);
-                where[order[k]] = {static_cast<std::uint32_t>(run), begin, out.Pieces.size()};
+                out.Pairs.push_back(order[k]);
+                out.PairEnd.push_back(out.Pieces.size());
             }
         });
         return edges;
@@ -117,38 +108,47 @@ private:
         return FEnds.Add(onto(onto(p.X, 0), FWidth), onto(onto(p.Y, 0), FHeight));
     }
 
-    // The pairs in their order, each with its edges' ends numbered.
-    void NumberPieces(const std::vector<TRunEdges> &edges, const std::vector<TPairEdges> &where)
+    // The pairs with edges, in the order they were traced, each with its
+    // edges' ends numbered.
+    void NumberPieces(const std::vector<TRunEdges> &edges)
     {
         std::size_t pieces = 0, pairs = 0;
-        for (const TPairEdges &w : where) {
-            pieces += w.End - w.Begin;
-            pairs += w.End > w.Begin;
+        for (const TRunEdges &run : edges) {
+            pieces += run.Pieces.size();
+            std::size_t begin = 0;
+            for (const std::size_t end : run.PairEnd) {
+                pairs += end > begin;
+                begin = end;
+            }
         }
         FGraph.Pairs.reserve(pairs);
         FEnds.Reserve(2 * pieces);
-        for (std::size_t k = 0; k < where.size(); ++k) {
-            const TPairEdges &w = where[k];
-            if (w.Begin == w.End)
-                continue;
-            const TPairDomains::TPair &domain = FDomains.Pairs[k];
-            const TPairCircle circle = PairCircle(FSites[domain.First], FSites[domain.Second], FEuclidean);
-            TPairBorder pair{
-                domain.First, domain.Second, circle.Circle, circle.CentreX, circle.CentreY, circle.Radius, {}, 0};
-            for (std::size_t i = w.Begin; i < w.End; ++i) {
-                const TEdgePiece &p = edges[w.Run].Pieces[i];
-                if (p.Closed) {
-                    ++pair.WholeCircles;
+        for (const TRunEdges &run : edges) {
+            std::size_t begin = 0;
+            for (std::size_t k = 0; k < run.Pairs.size(); begin = run.PairEnd[k++]) {
+                if (begin == run.PairEnd[k])
                     continue;
+                const TPairDomains::TPair &domain = FDomains.Pairs[run.Pairs[k]];
+                const TPairCircle circle = PairCircle(FSites[domain.First], FSites[domain.Second], FEuclidean);
+                TPairBorder pair{
+                    domain.First, domain.Second, circle.Circle, circle.CentreX, circle.CentreY, circle.Radius, {}, 0};
+                pair.Pieces.reserve(run.PairEnd[k] - begin);
+                for (std::size_t i = begin; i < run.PairEnd[k]; ++i) {
+                    const TEdgePiece &p = run.Pieces[i];
+                    if (p.Closed) {
+                        ++pair.WholeCircles;
+                        continue;
+                    }
+                    const std::uint32_t from = End(p.From), to = End(p.To);
+                    // A straight border within SamePoint of a side of the
+                    // frame along its whole length bounds a sliver of no
+                    // width there.
+                    if (AlongFrame(FEnds.At(from), FEnds.At(to), p.Arc))
+                        continue;
+                    pair.Pieces.push_back(TGraphPiece{from, to, p.Arc, p.Angle0, p.Angle1});
                 }
-                const std::uint32_t from = End(p.From), to = End(p.To);
-                // A straight border within SamePoint of a side of the frame
-                // along its whole length bounds a sliver of no width there.
-                if (AlongFrame(FEnds.At(from), FEnds.At(to), p.Arc))
-                    continue;
-                pair.Pieces.push_back(TGraphPiece{from, to, p.Arc, p.Angle0, p.Angle1});
+                FGraph.Pairs.push_back(std::move(pair));
             }
-            FGraph.Pairs.push_back(std::move(pair));
         }
     }
 

@@ -35,8 +35,8 @@ struct TPairBorder
 // Invariants: every piece's ends are points that stand for their group (ends
 // closer than Tolerance::SamePoint are one point) and differ; points on a side
 // of the frame lie exactly on it; no piece runs along the frame (the frame's
-// edges are made later); pairs are in order of (First, Second), each with at
-// least one piece or whole circle.
+// edges are made later); pairs are in the order of their domains' first
+// squares, each with at least one piece or whole circle.
 struct TBorderGraph
 {
     // Every end of a piece, at the place of its group when it stands for one.
