@@ -116,7 +116,14 @@ void Distinct(std::vector<TCrossing> &crossings)
 // pair's circle misses that polygon by more than its own rounding, so that
 // the pair has no edge in the box. A half-plane that holds the whole loose
 // polygon, by more than its rounding, holds the exact one and is not needed.
-bool RoughLook(const TPairProblem &problem, TExtended side, std::vector<std::uint32_t> &bounding)
+// A bounding seed and its half-plane in doubles.
+struct TBounding
+{
+    std::uint32_t Seed;
+    THalfPlaneOf<double> Plane;
+};
+
+bool RoughLook(const TPairProblem &problem, TExtended side, std::vector<TBounding> &bounding)
 {
     const TPlaneRect &box = problem.Box;
     const double mx = static_cast<double>((box.X0 + box.X1) / 2), my = static_cast<double>((box.Y0 + box.Y1) / 2);
@@ -186,7 +193,7 @@ bool RoughLook(const TPairProblem &problem, TExtended side, std::vector<std::uin
         const double needed = 2 * RoughRounding * h.Size;
         if (std::any_of(polygon.begin(), polygon.end(),
                         [&h, needed](const TCornerOf<double> &p) { return h.At(p.X, p.Y) <= needed; }))
-            bounding.push_back(plane.second);
+            bounding.push_back({plane.second, h});
     }
     return true;
 }
@@ -203,9 +210,10 @@ public:
 
     void Run()
     {
-        thread_local std::vector<std::uint32_t> bounding;
+        thread_local std::vector<TBounding> bounding;
         if (!RoughLook(FProblem, FSide, bounding))
             return;
+        FBounding = &bounding;
         const TPairCircle circle = PairCircle(FProblem.First(), FProblem.Second(), true);
         const TCircleView view(circle, FMx, FMy);
         FReference = view.Reference();
@@ -218,7 +226,8 @@ public:
         for (int k = 0; k < 4; ++k)
             LineCrossings(corners[k], corners[(k + 1) % 4], FPair, nullptr, view, cuts);
         FThirds.clear();
-        for (const std::uint32_t c : bounding) {
+        for (const TBounding &b : bounding) {
+            const std::uint32_t c = b.Seed;
             const THalfPlaneOf<TExtended> h = RadicalAxis<TExtended>(FProblem.First(), FProblem.Second(),
                                                                      FProblem.Sites[c], FMx, FMy, FHw, FHh, FSide);
             const TQuadric third = QuadricOf(FProblem.First(), FProblem.Sites[c], FMx, FMy);
@@ -315,6 +324,10 @@ private:
             if (third == nullptr && !(t >= -Tolerance::CornerSlack && t <= 1 + Tolerance::CornerSlack))
                 return;
             TPlanePoint c{dx == 0 ? p.X : p.X + t * dx, dy == 0 ? p.Y : p.Y + t * dy};
+            // A cut outside the loose polygon ends no arc inside the exact
+            // one: those end where the circle crosses its boundary.
+            if (!NearPolygon(c))
+                return;
             if (third != nullptr)
                 c = OnBoth(c, *third);
             cuts.push_back({view.Angle(c), c});
@@ -322,6 +335,20 @@ private:
         QuadraticRoots(quadric.A * (dx * dx + dy * dy),
                        2 * quadric.A * (p.X * dx + p.Y * dy) + quadric.Bx * dx + quadric.By * dy, quadric.At(p.X, p.Y),
                        add);
+    }
+
+    // Whether a point, as first found (before it is set on both circles),
+    // lies within the loose polygon of the first look or near it: within a
+    // thousandth of the box's size, far more than such a point's error.
+    bool NearPolygon(const TPlanePoint &q) const
+    {
+        const double x = static_cast<double>(q.X), y = static_cast<double>(q.Y);
+        const double room = 1e-3 * (1 + static_cast<double>(FHw + FHh));
+        if (!(std::fabs(x) <= static_cast<double>(FHw) + room && std::fabs(y) <= static_cast<double>(FHh) + room))
+            return false;
+        return std::all_of(FBounding->begin(), FBounding->end(), [x, y, room](const TBounding &b) {
+            return b.Plane.At(x, y) + 2 * RoughRounding * b.Plane.Size + room * std::hypot(b.Plane.Nx, b.Plane.Ny) >= 0;
+        });
     }
 
     // A point near where the pair's circle and a third seed's meet, moved
@@ -383,8 +410,10 @@ private:
     TExtended FMx, FMy, FHw, FHh;
     TQuadric FPair;
     TExtended FSide;
-    // The quadrics of the seeds whose half-planes bound the polygon.
+    // The quadrics of the seeds whose half-planes bound the polygon, and
+    // those half-planes from the first look.
     std::vector<TQuadric> FThirds;
+    const std::vector<TBounding> *FBounding = nullptr;
     TExtended FReference = 0;
 };
 
