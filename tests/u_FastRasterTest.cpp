@@ -1,5 +1,6 @@
 #include "base/u_Errors.h"
 #include "raster/u_Raster.h"
+#include "raster/u_WinnerBands.h"
 
 #include "u_CaseNames.h"
 #include "u_ImageCopies.h"
@@ -203,6 +204,47 @@ INSTANTIATE_TEST_SUITE_P(SeedSets, FastRasterTest,
                                              + (std::get<2>(param.param) ? " dots" : ""))
                                     + "_" + std::to_string(param.index);
                          });
+
+// The winner raster in bands of rows, as the vector cells read it: each band
+// the rows of the whole, to the last tie, whichever way it is filled, and
+// the bands together the whole picture, the last one shorter.
+TEST(FastRasterTest, BandsOfTheWinnerRasterAreTheWholeRowsForRow)
+{
+    const TSeedList far =
+        Listed({{-3000, 200, 1.0}, {40, 300, 1.25}, {Max32, 10, 1.0}, {20, Min32, 0.8}, {5, 590, 1.0}});
+    const TSeedList negative = Listed({{10, 100, -1.0}, {30, 400, -1.5}, {50, 10, 1.0}, {25, 599, -0.8}});
+    struct TBanded
+    {
+        const char *Name;
+        int Width, Height;
+        TSeedList Seeds;
+    };
+    const TBanded cases[] = {{"spread", 300, 600, SpreadSeeds(41, 200, 300, 600, 0.3)},
+                             {"packed", 64, 530, PackedSeeds(42, 300, 20, 250, 12, 1e-9)},
+                             {"far and wrapping", 60, 600, far},
+                             {"negative factors", 60, 600, negative},
+                             {"exactly two bands", 40, 512, SpreadSeeds(43, 50, 40, 512, 0.3)}};
+    for (const TBanded &c : cases) {
+        for (const bool euclidean : {true, false}) {
+            const TWinnerRaster whole = FindWinners(c.Width, c.Height, c.Seeds, euclidean);
+            for (const TFillMethod method : {TFillMethod::Fastest, TFillMethod::Reference}) {
+                std::vector<std::uint32_t> joined;
+                std::int32_t next = 0;
+                TFilledWinners(c.Width, c.Height, c.Seeds, euclidean, method)
+                    .ForEachBand([&](const TWinnerRaster &band) {
+                        EXPECT_EQ(band.Top, next) << c.Name;
+                        EXPECT_EQ(band.Width, c.Width) << c.Name;
+                        next = band.Top + band.Height;
+                        joined.insert(joined.end(), band.Winners.begin(), band.Winners.end());
+                    });
+                EXPECT_EQ(next, c.Height) << c.Name;
+                EXPECT_TRUE(joined == std::vector<std::uint32_t>(whole.Winners.begin(), whole.Winners.end()))
+                    << c.Name << (euclidean ? " euclidean" : " manhattan")
+                    << (method == TFillMethod::Reference ? ", reference" : "");
+            }
+        }
+    }
+}
 
 TEST(FastRasterTest, NoPixelsIsNoErrorEitherWay)
 {

@@ -510,6 +510,30 @@ TEST(SvgFileTest, AnOutlineThatDoesNotCloseIsAnError)
     EXPECT_THROW(CheckCellsClosed(cells), EQuilteryError);
 }
 
+// The renderer traces from the winner raster filled in bands, read once more
+// where seeds own pixels but no area: the same cells as from the whole raster
+// at hand, and the same owners told before the tracing.
+TEST(SvgFileTest, CellsFromBandsAreThoseFromTheWholeRaster)
+{
+    for (const bool euclidean : {true, false}) {
+        TSeedList seeds = SpreadSeeds(44, 120, 90, 700, 0.3);
+        // A twin that wins only its own pixel, a far seed, a later twin.
+        seeds.emplace_back(seeds[3].Coo(), ColorOf(500), seeds[3].Factor() * 0.5);
+        seeds.emplace_back(TPoint{-2500, 300}, ColorOf(501), 0.2);
+        seeds.emplace_back(seeds[7].Coo(), ColorOf(502), seeds[7].Factor() * 2);
+        std::vector<qsizetype> lines(seeds.size());
+        std::iota(lines.begin(), lines.end(), qsizetype{1});
+        const TWinnerRaster whole = FindWinners(90, 700, seeds, euclidean);
+        std::vector<bool> told;
+        const QByteArray banded = EncodeSvg(TraceCells(seeds, TFilledWinners(90, 700, seeds, euclidean), euclidean,
+                                                       [&told](const std::vector<bool> &owns) { told = owns; }),
+                                            seeds, lines, false);
+        EXPECT_EQ(banded, EncodeSvg(TraceCells(seeds, whole, euclidean), seeds, lines, false)) << euclidean;
+        EXPECT_EQ(told, OwningSeeds(whole, seeds.size())) << euclidean;
+        EXPECT_TRUE(told[seeds.size() - 3]) << "the twin wins its own pixel";
+    }
+}
+
 TEST(SvgFileTest, GrowsWithTheBordersNotThePixels)
 {
     for (const bool euclidean : {true, false}) {

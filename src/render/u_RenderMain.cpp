@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include <malloc.h>
+
 #include <unistd.h>
 
 namespace {
@@ -26,6 +28,12 @@ constexpr TFillMethod Method = TFillMethod::Fastest;
 
 int main(int argc, char *argv[])
 {
+    // One run, then the process ends: memory freed by one phase of the vector
+    // cells stays with the process for the next, instead of going back to
+    // the system and being faulted in afresh (a page fault costs 5 to 15 us
+    // on the machines measured; docs/performance.md).
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     std::setlocale(LC_ALL, "");
     // A reader that goes away is a write error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);

@@ -79,13 +79,14 @@ private:
     // Listing succeeds whether or not the picture could be drawn.
     void ExplainWithoutDrawing(const TSeedList &seeds)
     {
-        std::optional<TWinnerRaster> winners;
+        std::optional<std::vector<bool>> owns;
         try {
-            winners = FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
+            owns = OwningSeeds(FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod),
+                               seeds.size());
         } catch (...) {
             FExplanation.SayUnowned(CurrentErrorMessage());
         }
-        FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, winners ? &*winners : nullptr);
+        FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, owns ? &*owns : nullptr);
     }
 
     // Writes the output file, or standard output for "-".
@@ -101,13 +102,12 @@ private:
     {
         const TPictureFormat format = OutputFormat(FOptions);
         if (format == TPictureFormat::Svg) {
-            // The winner raster goes as soon as the cells are traced.
-            const TVectorDiagram cells = [&] {
-                const TWinnerRaster winners =
-                    FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
-                FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, &winners);
-                return TraceCells(seeds, winners, FOptions.Euclidean);
-            }();
+            // The winner raster is filled band by band as the tracing reads it.
+            const TVectorDiagram cells =
+                TraceCells(seeds, TFilledWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod),
+                           FOptions.Euclidean, [&](const std::vector<bool> &owns) {
+                               FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, &owns);
+                           });
             WriteOutput([&](TByteSink &sink) { EncodeSvg(cells, seeds, FExplanation.Lines(), FOptions.Dots, sink); });
             return;
         }
@@ -116,7 +116,8 @@ private:
             // The explanation needs the owners; the picture is painted from them.
             const TWinnerRaster winners =
                 FindWinners(FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FMethod);
-            FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, &winners);
+            const std::vector<bool> owns = OwningSeeds(winners, seeds.size());
+            FExplanation.ExplainPicture(seeds, FOptions.Width, FOptions.Height, &owns);
             PaintWinners(image, winners, seeds, FOptions.Dots);
         } else {
             Draw(image, FOptions.Width, FOptions.Height, seeds, FOptions.Euclidean, FOptions.Dots, FMethod);

@@ -159,15 +159,10 @@ void TSeedExplanation::PositionRefused(qsizetype line, const TSeedField &field)
 }
 
 void TSeedExplanation::ExplainPicture(const TSeedList &seeds, std::int32_t width, std::int32_t height,
-                                      const TWinnerRaster *winners) const
+                                      const std::vector<bool> *owns) const
 {
     if (!FSpeak)
         return;
-    std::vector<bool> owns(seeds.size(), false);
-    if (winners) {
-        for (const std::uint32_t w : winners->Winners)
-            owns[w] = true;
-    }
     // In a picture without pixels every seed is outside, and owning nothing
     // says no more.
     const bool anyPixel = width > 0 && height > 0;
@@ -176,7 +171,7 @@ void TSeedExplanation::ExplainPicture(const TSeedList &seeds, std::int32_t width
         const QString seed = QStringLiteral("the seed at pixel (%1, %2)").arg(p.X).arg(p.Y);
         if (p.X < 0 || p.Y < 0 || p.X >= width || p.Y >= height)
             Say(FLines[i], 1, QStringLiteral("%1 lies outside the %2x%3 picture").arg(seed).arg(width).arg(height));
-        if (winners && anyPixel && !owns[i])
+        if (owns && anyPixel && !(*owns)[i])
             Say(FLines[i], 1,
                 seed
                     + QStringLiteral(" owns no pixel of the picture: other seeds win every one, by their "

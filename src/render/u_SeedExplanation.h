@@ -30,10 +30,9 @@ public:
     void PositionRefused(qsizetype line, const TSeedField &field) override;
 
     // With `speak`: the seeds that lie outside the width x height picture,
-    // and, given the winner raster of the same seeds, those that own none of
-    // its pixels.
+    // and, given which seeds own a pixel (by list index), those that own none.
     void ExplainPicture(const TSeedList &seeds, std::int32_t width, std::int32_t height,
-                        const TWinnerRaster *winners) const;
+                        const std::vector<bool> *owns) const;
     // With `speak`: the owners are not known, for the reason given.
     void SayUnowned(const QString &reason) const;
 

@@ -680,16 +680,19 @@ bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean)
     const std::vector<std::uint32_t> all = Undominated(infos, euclidean);
 
     const TFastFill fill(target, infos, euclidean);
+    // The tiles of the rows the target holds: a band from a row of tiles
+    // to another is cut as the whole picture is.
+    const std::int32_t top = target.Top, bottom = target.Top + target.Rows;
     const std::int32_t columns = (width + TopTile - 1) / TopTile;
-    const std::int32_t rows = (height + TopTile - 1) / TopTile;
+    const std::int32_t firstRow = top / TopTile, rows = (bottom + TopTile - 1) / TopTile - firstRow;
     const auto tiles = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    const unsigned workers = WorkersFor(FillNanoseconds(width, height, all.size()), FillNanosecondsPerThread);
+    const unsigned workers = WorkersFor(FillNanoseconds(width, target.Rows, all.size()), FillNanosecondsPerThread);
     std::vector<TScratch> scratch(workers);
     ForEachInParallel(tiles, workers, [&](unsigned worker, std::size_t t) {
         const std::int32_t x0 = static_cast<std::int32_t>(t % static_cast<std::size_t>(columns)) * TopTile;
-        const std::int32_t y0 = static_cast<std::int32_t>(t / static_cast<std::size_t>(columns)) * TopTile;
-        fill.Fill(TTile{x0, y0, std::min(width, x0 + TopTile) - 1, std::min(height, y0 + TopTile) - 1}, all,
-                  scratch[worker]);
+        const std::int32_t y0 = (firstRow + static_cast<std::int32_t>(t / static_cast<std::size_t>(columns))) * TopTile;
+        fill.Fill(TTile{x0, std::max(y0, top), std::min(width, x0 + TopTile) - 1, std::min(bottom, y0 + TopTile) - 1},
+                  all, scratch[worker]);
     });
     return true;
 }

@@ -26,8 +26,13 @@ bool PrepareImage(TImage &image, std::int32_t width, std::int32_t height)
 
 TFillTarget ImageTarget(TImage &image, const std::vector<std::uint32_t> &values)
 {
-    return TFillTarget{reinterpret_cast<std::uint32_t *>(image.Row(0)), image.Width(), image.Height(),
-                       image.RowBytes() / 4, values.data()};
+    return TFillTarget{reinterpret_cast<std::uint32_t *>(image.Row(0)),
+                       image.Width(),
+                       image.Height(),
+                       image.RowBytes() / 4,
+                       values.data(),
+                       0,
+                       image.Height()};
 }
 
 // Each seed's pixel as the 32-bit word a fill stores.
@@ -49,7 +54,7 @@ void Fill(const TFillTarget &target, const TSeedList &seeds, bool euclidean, TFi
     if (method == TFillMethod::Fastest && FillFast(target, seeds, euclidean))
         return;
     if (fresh) {
-        for (std::int32_t y = 0; y < target.Height; ++y)
+        for (std::int32_t y = target.Top; y < target.Top + target.Rows; ++y)
             std::fill_n(target.Row(y), target.Width, 0u);
     }
     FillReference(target, seeds, euclidean);
@@ -79,16 +84,31 @@ TWinnerRaster FindWinners(std::int32_t width, std::int32_t height, const TSeedLi
                           TFillMethod method)
 {
     TWinnerRaster raster;
-    raster.Width = width;
-    raster.Height = height;
-    raster.Winners.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    if (raster.Winners.empty())
-        return raster;
+    FindWinnerBand(raster, width, height, 0, height, seeds, euclidean, method);
+    return raster;
+}
+
+void FindWinnerBand(TWinnerRaster &band, std::int32_t width, std::int32_t height, std::int32_t top, std::int32_t rows,
+                    const TSeedList &seeds, bool euclidean, TFillMethod method)
+{
+    band.Width = width;
+    band.Height = rows;
+    band.Top = top;
+    band.Winners.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+    if (band.Winners.empty())
+        return;
     std::vector<std::uint32_t> indices(seeds.size());
     std::iota(indices.begin(), indices.end(), 0u);
-    Fill(TFillTarget{raster.Winners.data(), width, height, static_cast<std::size_t>(width), indices.data()}, seeds,
-         euclidean, method, false);
-    return raster;
+    Fill(TFillTarget{band.Winners.data(), width, height, static_cast<std::size_t>(width), indices.data(), top, rows},
+         seeds, euclidean, method, false);
+}
+
+std::vector<bool> OwningSeeds(const TWinnerRaster &winners, std::size_t seeds)
+{
+    std::vector<bool> owns(seeds, false);
+    for (const std::uint32_t w : winners.Winners)
+        owns[w] = true;
+    return owns;
 }
 
 void PaintWinners(TImage &image, const TWinnerRaster &winners, const TSeedList &seeds, bool showDots)

@@ -12,17 +12,21 @@
 // timing.
 enum class TFillMethod { Fastest, Reference };
 
-// The owning seed of every pixel, by list index, rows from the top. Its
-// memory is a picture's (huge pages, not cleared before the fill).
+// The owning seed of every pixel of a band of rows of the picture (the whole
+// picture, or Height rows from row Top), by list index, rows from the top.
+// Its memory is not cleared before the fill.
 struct TWinnerRaster
 {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
+    std::int32_t Top = 0;
     std::vector<std::uint32_t, TRasterAllocator<std::uint32_t>> Winners;
 
+    // Row y of the picture, within the band.
     std::uint32_t At(std::int32_t x, std::int32_t y) const
     {
-        return Winners[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)];
+        return Winners[static_cast<std::size_t>(y - Top) * static_cast<std::size_t>(Width)
+                       + static_cast<std::size_t>(x)];
     }
 };
 
@@ -47,6 +51,15 @@ void Draw(TImage &image, std::int32_t width, std::int32_t height, const TSeedLis
 // Throws as Draw does; the raster is then lost.
 TWinnerRaster FindWinners(std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean,
                           TFillMethod method = TFillMethod::Fastest);
+
+// Rows `top` up to top + rows of the same owners, into `band` (whose memory is
+// reused): the band of the winner raster of the width x height picture.
+// Throws as FindWinners does.
+void FindWinnerBand(TWinnerRaster &band, std::int32_t width, std::int32_t height, std::int32_t top, std::int32_t rows,
+                    const TSeedList &seeds, bool euclidean, TFillMethod method = TFillMethod::Fastest);
+
+// Which of `seeds` seeds (by list index) own a pixel of the raster.
+std::vector<bool> OwningSeeds(const TWinnerRaster &winners, std::size_t seeds);
 
 // The picture of a winner raster: what Draw paints for the same diagram,
 // marks included with `showDots`.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
 // Memory for a whole picture's cells: a large block is asked to live on huge
@@ -12,8 +13,10 @@
 // Free it with FreeRaster.
 void *AllocateRaster(std::size_t bytes);
 
-// An allocator for std::vector that takes its memory from AllocateRaster and
-// leaves new elements uninitialised (resize() does not clear them).
+// An allocator for std::vector that leaves new elements uninitialised
+// (resize() does not clear them), for cells a fill writes every one of. Its
+// memory is the heap's, on ordinary pages: the winner raster it holds comes
+// in bands, one band's memory used again for the next.
 template <typename T>
 struct TRasterAllocator
 {
@@ -26,7 +29,7 @@ struct TRasterAllocator
 
     T *allocate(std::size_t n)
     {
-        void *memory = AllocateRaster(n * sizeof(T));
+        void *memory = std::malloc(n == 0 ? 1 : n * sizeof(T));
         if (memory == nullptr)
             throw std::bad_alloc();
         return static_cast<T *>(memory);
@@ -53,5 +56,5 @@ void FreeRaster(void *memory) noexcept;
 template <typename T>
 void TRasterAllocator<T>::deallocate(T *p, std::size_t) noexcept
 {
-    FreeRaster(p);
+    std::free(p);
 }

@@ -19,7 +19,7 @@ double Checked(double weighted)
 void FillReference(const TFillTarget &target, const TSeedList &seeds, bool euclidean)
 {
     const std::size_t count = seeds.size();
-    for (std::int32_t r = 0; r < target.Height; ++r) {
+    for (std::int32_t r = target.Top; r < target.Top + target.Rows; ++r) {
         for (std::int32_t c = 0; c < target.Width; ++c) {
             const TPoint pixel{c, r};
             double best = Checked(WeightedDistance(seeds[0], pixel, euclidean));

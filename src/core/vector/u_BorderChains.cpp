@@ -29,6 +29,10 @@ public:
 
     void Run()
     {
+        std::size_t pieces = 0;
+        for (const TPairBorder &pair : FGraph.Pairs)
+            pieces += pair.Pieces.size() + pair.WholeCircles;
+        FDiagram.Edges.reserve(pieces);
         for (const TPairBorder &pair : FGraph.Pairs)
             ChainPair(pair);
     }

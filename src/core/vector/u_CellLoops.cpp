@@ -11,8 +11,11 @@ namespace {
 // text written is the same.
 void SplitIntoSteps(TVectorDiagram &diagram)
 {
+    std::size_t steps = 0;
+    for (const TCellEdge &edge : diagram.Edges)
+        steps += edge.Steps.size();
     std::vector<TCellEdge> split;
-    split.reserve(diagram.Edges.size());
+    split.reserve(steps);
     for (const TCellEdge &edge : diagram.Edges) {
         std::uint32_t from = edge.From;
         for (const TCellStep &step : edge.Steps) {
@@ -114,7 +117,8 @@ std::vector<std::vector<TEdgeUse>> Loops(TVectorDiagram &diagram, const std::vec
 
 } // namespace
 
-void BuildCellLoops(TVectorDiagram &diagram, const std::vector<std::uint32_t> &seedOf, const TWinnerRaster &winners)
+void BuildCellLoops(TVectorDiagram &diagram, const std::vector<std::uint32_t> &seedOf, const TWinnerSource &winners,
+                    TPointCells &known)
 {
     SplitIntoSteps(diagram);
     // The edges beside each seed, in the order of the edges: a run each in
@@ -139,29 +143,33 @@ void BuildCellLoops(TVectorDiagram &diagram, const std::vector<std::uint32_t> &s
             }
         }
     }
-    // Seeds without an edge keep the centres of their pixels.
+    // Seeds without an edge keep the centres of their pixels: those not
+    // gathered already are read for now.
     constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
     std::vector<std::uint32_t> slot(seeds, NoSlot);
     std::vector<std::vector<TPlanePoint>> points;
     for (const std::uint32_t seed : seedOf) {
-        if (first[seed] == first[seed + 1]) {
+        if (first[seed] == first[seed + 1] && !known.Knows(seed)) {
             slot[seed] = static_cast<std::uint32_t>(points.size());
             points.emplace_back();
         }
     }
     if (!points.empty()) {
-        for (std::int32_t y = 0; y < winners.Height; ++y) {
-            for (std::int32_t x = 0; x < winners.Width; ++x) {
-                const std::uint32_t w = winners.At(x, y);
-                if (w < seeds && slot[w] != NoSlot)
-                    points[slot[w]].push_back({x + 0.5L, y + 0.5L});
+        winners.ForEachBand([&](const TWinnerRaster &band) {
+            for (std::int32_t y = band.Top; y < band.Top + band.Height; ++y) {
+                for (std::int32_t x = 0; x < band.Width; ++x) {
+                    const std::uint32_t w = band.At(x, y);
+                    if (w < seeds && slot[w] != NoSlot)
+                        points[slot[w]].push_back({x + 0.5L, y + 0.5L});
+                }
             }
-        }
+        });
     }
+    diagram.Cells.reserve(seedOf.size());
     for (const std::uint32_t seed : seedOf) {
         TVectorCell cell{seed, {}, {}};
-        if (slot[seed] != NoSlot) {
-            cell.Points = std::move(points[slot[seed]]);
+        if (first[seed] == first[seed + 1]) {
+            cell.Points = slot[seed] != NoSlot ? std::move(points[slot[seed]]) : known.Take(seed);
         } else {
             const std::vector<std::uint32_t> edges(edgesBySeed.begin() + first[seed],
                                                    edgesBySeed.begin() + first[seed + 1]);

@@ -17,59 +17,101 @@ constexpr double ManhattanReach = 1.0;
 // Block rows are shared among threads from about 4 ms of work.
 constexpr double PixelsPerThread = 4e6;
 
+// The ceiling over pixels x0..x1 x y0..y1 (exclusive ends) of the band: the
+// highest cost any of their winners reaches at any of them, plus its reach;
+// the winners are added to `owners`. Most blocks have one winner, taken at
+// once.
+double BlockCeiling(const TWinnerRaster &band, const TSeedList &seeds, std::int64_t x0, std::int64_t y0,
+                    std::int64_t x1, std::int64_t y1, bool euclidean, double reach, std::vector<std::uint32_t> &owners)
+{
+    std::uint32_t seen[Block * Block];
+    int count = 0;
+    const std::uint32_t first = band.Winners[static_cast<std::size_t>((y0 - band.Top) * band.Width + x0)];
+    bool one = true;
+    for (std::int64_t y = y0; y < y1; ++y) {
+        const std::uint32_t *row = &band.Winners[static_cast<std::size_t>((y - band.Top) * band.Width)];
+        for (std::int64_t x = x0; x < x1; ++x)
+            one = one && row[x] == first;
+    }
+    if (one) {
+        seen[count++] = first;
+    } else {
+        for (std::int64_t y = y0; y < y1; ++y) {
+            const std::uint32_t *row = &band.Winners[static_cast<std::size_t>((y - band.Top) * band.Width)];
+            for (std::int64_t x = x0; x < x1; ++x) {
+                const std::uint32_t w = row[x];
+                if (count == 0 || (seen[count - 1] != w && std::find(seen, seen + count, w) == seen + count))
+                    seen[count++] = w;
+            }
+        }
+    }
+    for (int k = 0; k < count; ++k)
+        owners.push_back(seen[k]);
+    double ceiling = -HUGE_VAL;
+    for (int k = 0; k < count; ++k) {
+        const TSeed &seed = seeds[seen[k]];
+        const double f = seed.Factor();
+        // A positive factor costs most at the block's farthest pixel, a
+        // negative one at its nearest; offsets between pixel centres are
+        // whole pixels.
+        const auto offset = [f](std::int64_t low, std::int64_t high, std::int64_t at) {
+            const std::int64_t nearest = std::clamp(at, low, high - 1) - at;
+            const std::int64_t farthest = std::max(std::abs(low - at), std::abs(high - 1 - at));
+            return static_cast<double>(f > 0 ? farthest : std::abs(nearest));
+        };
+        const double dx = offset(x0, x1, seed.Coo().X), dy = offset(y0, y1, seed.Coo().Y);
+        const double distance = euclidean ? std::sqrt(dx * dx + dy * dy) : dx + dy;
+        const double cost = f * distance;
+        ceiling = std::max(ceiling, cost + std::fabs(cost) * Tolerance::CeilingRounding + std::fabs(f) * reach);
+    }
+    return ceiling;
+}
+
 } // namespace
 
-TCostCeiling::TCostCeiling(const TWinnerRaster &winners, const TSeedList &seeds, bool euclidean)
+TCostCeiling::TCostCeiling(std::int32_t width, std::int32_t height, bool euclidean) : FEuclidean(euclidean)
 {
-    const std::int64_t width = winners.Width, height = winners.Height;
-    TLevel base{(width + Block - 1) / Block, (height + Block - 1) / Block, {}};
-    base.Ceiling.assign(static_cast<std::size_t>(base.Columns * base.Rows), -HUGE_VAL);
-    const double reach = euclidean ? EuclideanReach : ManhattanReach;
-    const auto rows = static_cast<std::size_t>(base.Rows);
-    ForEachInParallel(
-        rows, WorkersFor(static_cast<double>(width * height), PixelsPerThread), [&](unsigned, std::size_t j) {
-            const std::int64_t y0 = static_cast<std::int64_t>(j) * Block, y1 = std::min(height, y0 + Block);
-            std::uint32_t seen[Block * Block];
-            for (std::int64_t i = 0; i < base.Columns; ++i) {
-                const std::int64_t x0 = i * Block, x1 = std::min(width, x0 + Block);
-                // The block's winners, each once.
-                int count = 0;
-                for (std::int64_t y = y0; y < y1; ++y) {
-                    for (std::int64_t x = x0; x < x1; ++x) {
-                        const std::uint32_t w = winners.At(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-                        if (std::find(seen, seen + count, w) == seen + count)
-                            seen[count++] = w;
-                    }
-                }
-                double ceiling = -HUGE_VAL;
-                for (int k = 0; k < count; ++k) {
-                    const TSeed &seed = seeds[seen[k]];
-                    const double f = seed.Factor();
-                    // A positive factor costs most at the block's farthest pixel,
-                    // a negative one at its nearest; offsets between pixel
-                    // centres are whole pixels.
-                    const auto offset = [f](std::int64_t low, std::int64_t high, std::int64_t at) {
-                        const std::int64_t nearest = std::clamp(at, low, high - 1) - at;
-                        const std::int64_t farthest = std::max(std::abs(low - at), std::abs(high - 1 - at));
-                        return static_cast<double>(f > 0 ? farthest : std::abs(nearest));
-                    };
-                    const double dx = offset(x0, x1, seed.Coo().X), dy = offset(y0, y1, seed.Coo().Y);
-                    const double distance = euclidean ? std::sqrt(dx * dx + dy * dy) : dx + dy;
-                    const double cost = f * distance;
-                    ceiling =
-                        std::max(ceiling, cost + std::fabs(cost) * Tolerance::CeilingRounding + std::fabs(f) * reach);
-                }
-                base.Ceiling[j * static_cast<std::size_t>(base.Columns) + static_cast<std::size_t>(i)] = ceiling;
-            }
-        });
+    TLevel base{(std::int64_t{width} + Block - 1) / Block, (std::int64_t{height} + Block - 1) / Block, {}};
+    base.Ceiling.assign(static_cast<std::size_t>(base.Columns * base.Rows), -HUGE_VALF);
     FLevels.push_back(std::move(base));
+}
+
+void TCostCeiling::AddBand(const TWinnerRaster &band, const TSeedList &seeds, std::vector<std::uint8_t> &owns)
+{
+    TLevel &base = FLevels.front();
+    const std::int64_t width = band.Width, bottom = std::int64_t{band.Top} + band.Height;
+    const double reach = FEuclidean ? EuclideanReach : ManhattanReach;
+    const std::int64_t firstRow = band.Top / Block, rows = (bottom + Block - 1) / Block - firstRow;
+    const unsigned workers = WorkersFor(static_cast<double>(width * band.Height), PixelsPerThread);
+    // Each thread's blocks' winners, marked once all are done.
+    std::vector<std::vector<std::uint32_t>> owners(workers);
+    ForEachInParallel(static_cast<std::size_t>(rows), workers, [&](unsigned worker, std::size_t r) {
+        const std::int64_t j = firstRow + static_cast<std::int64_t>(r);
+        const std::int64_t y0 = j * Block, y1 = std::min(bottom, y0 + Block);
+        for (std::int64_t i = 0; i < base.Columns; ++i) {
+            const std::int64_t x0 = i * Block, x1 = std::min(width, x0 + Block);
+            const double ceiling = BlockCeiling(band, seeds, x0, y0, x1, y1, FEuclidean, reach, owners[worker]);
+            auto rounded = static_cast<float>(ceiling);
+            if (rounded < ceiling)
+                rounded = std::nextafter(rounded, HUGE_VALF);
+            base.Ceiling[static_cast<std::size_t>(j * base.Columns + i)] = rounded;
+        }
+    });
+    for (const std::vector<std::uint32_t> &found : owners) {
+        for (const std::uint32_t w : found)
+            owns[w] = 1;
+    }
+}
+
+void TCostCeiling::Finish()
+{
     while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) {
         const TLevel &below = FLevels.back();
         TLevel level{(below.Columns + 1) / 2, (below.Rows + 1) / 2, {}};
-        level.Ceiling.assign(static_cast<std::size_t>(level.Columns * level.Rows), -HUGE_VAL);
+        level.Ceiling.assign(static_cast<std::size_t>(level.Columns * level.Rows), -HUGE_VALF);
         for (std::int64_t j = 0; j < below.Rows; ++j) {
             for (std::int64_t i = 0; i < below.Columns; ++i) {
-                double &up = level.Ceiling[static_cast<std::size_t>((j / 2) * level.Columns + i / 2)];
+                float &up = level.Ceiling[static_cast<std::size_t>((j / 2) * level.Columns + i / 2)];
                 up = std::max(up, below.Ceiling[static_cast<std::size_t>(j * below.Columns + i)]);
             }
         }

@@ -21,7 +21,12 @@
 class TCostCeiling
 {
 public:
-    TCostCeiling(const TWinnerRaster &winners, const TSeedList &seeds, bool euclidean);
+    // For a width x height picture, whose bands of the winner raster (each
+    // of whole blocks, but the last) are then added in turn, and Finish()ed.
+    // Each band marks the seeds that own a pixel of it in `owns` (by list index).
+    TCostCeiling(std::int32_t width, std::int32_t height, bool euclidean);
+    void AddBand(const TWinnerRaster &band, const TSeedList &seeds, std::vector<std::uint8_t> &owns);
+    void Finish();
 
     // At least the lowest cost at every point of the closed square, a dyadic
     // square of the tree (side a power of two, corners on multiples of it);
@@ -32,8 +37,10 @@ private:
     struct TLevel
     {
         std::int64_t Columns, Rows;
-        std::vector<double> Ceiling;
+        // Rounded up to floats: half the memory, and bound enough.
+        std::vector<float> Ceiling;
     };
     // Level k holds squares of 4 * 2^k pixels.
     std::vector<TLevel> FLevels;
+    bool FEuclidean;
 };

@@ -18,11 +18,8 @@ struct TTraceSites
     std::vector<std::uint32_t> SeedOf;
 };
 
-TTraceSites OwningSites(const TSeedList &seeds, const TWinnerRaster &winners)
+TTraceSites OwningSites(const TSeedList &seeds, const std::vector<bool> &owns)
 {
-    std::vector<bool> owns(seeds.size(), false);
-    for (const std::uint32_t w : winners.Winners)
-        owns[w] = true;
     TTraceSites out;
     for (std::uint32_t i = 0; i < seeds.size(); ++i) {
         if (!owns[i])
@@ -42,23 +39,34 @@ TTraceSites OwningSites(const TSeedList &seeds, const TWinnerRaster &winners)
 // border; the border graph holds every pair's edges between numbered points;
 // the chains make the diagram's edges and vertices; the frame closes them
 // off; the loops make the cells. Each phase's result is all the next one uses.
-TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerRaster &winners, bool euclidean)
+TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, bool euclidean,
+                          const std::function<void(const std::vector<bool> &owns)> &ownersKnown)
 {
     TVectorDiagram diagram;
-    diagram.Width = winners.Width;
-    diagram.Height = winners.Height;
-    if (winners.Winners.empty())
+    diagram.Width = winners.Width();
+    diagram.Height = winners.Height();
+    std::vector<std::uint8_t> marks(seeds.size(), 0);
+    TCostCeiling ceiling(diagram.Width, diagram.Height, euclidean);
+    TPointCells points(seeds);
+    winners.ForEachBand([&](const TWinnerRaster &band) {
+        ceiling.AddBand(band, seeds, marks);
+        points.AddBand(band);
+    });
+    ceiling.Finish();
+    const std::vector<bool> owns(marks.begin(), marks.end());
+    if (ownersKnown)
+        ownersKnown(owns);
+    if (diagram.Width == 0 || diagram.Height == 0)
         return diagram;
-    const TTraceSites owning = OwningSites(seeds, winners);
-    const TSquareTree tree(owning.Sites, TCostCeiling(winners, seeds, euclidean), winners.Width, winners.Height,
-                           euclidean);
+    const TTraceSites owning = OwningSites(seeds, owns);
+    const TSquareTree tree(owning.Sites, ceiling, diagram.Width, diagram.Height, euclidean);
     {
         TBorderGraph graph = BuildBorderGraph(tree, FindPairDomains(tree, owning.Sites, euclidean), owning.Sites,
-                                              winners.Width, winners.Height, euclidean);
-        ChainBorders(std::move(graph), owning.SeedOf, winners.Width, winners.Height, diagram);
+                                              diagram.Width, diagram.Height, euclidean);
+        ChainBorders(std::move(graph), owning.SeedOf, diagram.Width, diagram.Height, diagram);
     }
     AddFrameEdges(diagram, [&](TExtended x, TExtended y) { return owning.SeedOf[tree.OwnerAt(x, y)]; });
-    BuildCellLoops(diagram, owning.SeedOf, winners);
+    BuildCellLoops(diagram, owning.SeedOf, winners, points);
     CheckCellsClosed(diagram);
     return diagram;
 }
