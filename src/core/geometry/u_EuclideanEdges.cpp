@@ -60,10 +60,12 @@ public:
 
     // The middle of the arc from p (at angle ap) counter-clockwise to q (at
     // aq > ap): out from the chord's middle by the arc's bulge for an arc
-    // under a half turn, precise for huge circles; by its angle otherwise.
+    // under a radian, precise for huge circles (whose arcs in a picture are
+    // that short); by its angle otherwise, where the chord's middle may lie
+    // at the centre itself.
     TPlanePoint Middle(const TPlanePoint &p, TExtended ap, const TPlanePoint &q, TExtended aq) const
     {
-        if (aq - ap >= Pi)
+        if (aq - ap >= 1)
             return At((ap + aq) / 2);
         const TExtended cx = (p.X + q.X) / 2, cy = (p.Y + q.Y) / 2;
         const TExtended hx = cx + FMx - FCircle.CentreX, hy = cy + FMy - FCircle.CentreY;
@@ -332,9 +334,9 @@ private:
                 c = OnBoth(c, *third);
             cuts.push_back({view.Angle(c), c});
         };
-        QuadraticRoots(quadric.A * (dx * dx + dy * dy),
-                       2 * quadric.A * (p.X * dx + p.Y * dy) + quadric.Bx * dx + quadric.By * dy, quadric.At(p.X, p.Y),
-                       add);
+        LineRoots(quadric.A * (dx * dx + dy * dy),
+                  2 * quadric.A * (p.X * dx + p.Y * dy) + quadric.Bx * dx + quadric.By * dy, quadric.At(p.X, p.Y),
+                  std::hypot(dx, dy), add);
     }
 
     // Whether a point, as first found (before it is set on both circles),

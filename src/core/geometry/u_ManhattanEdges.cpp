@@ -145,11 +145,20 @@ private:
 
     // A third seed's difference from the pair (its cost less the pair's),
     // zero within the rounding of the costs.
+    //
+    // The point is itself a rounding from where it lies (an end of a segment
+    // or where it crosses a line, some 2^-62 of its coordinates), which moves
+    // the difference by its slope, at most the two factors, times that: the
+    // tie allows for both.
     TExtended ThirdDifference(std::uint32_t c, const TPlanePoint &p) const
     {
         const TExtended mine = Cost(c, p.X, p.Y), pair = Cost(FProblem.A, p.X, p.Y);
         const TExtended d = mine - pair;
-        return std::fabs(d) <= Tolerance::OwnerTie * (std::fabs(mine) + std::fabs(pair)) ? 0 : d;
+        const TExtended slope = std::fabs(static_cast<TExtended>(FProblem.Sites[c].Factor))
+                                + std::fabs(static_cast<TExtended>(FProblem.First().Factor));
+        const TExtended room = Tolerance::OwnerTie * (std::fabs(mine) + std::fabs(pair))
+                               + Tolerance::PointTie * slope * (1 + std::fabs(p.X) + std::fabs(p.Y));
+        return std::fabs(d) <= room ? 0 : d;
     }
 
     struct TStretch
@@ -241,12 +250,17 @@ private:
             TExtended bestSlope = 0;
             for (std::size_t k = 0; k < seeds.size(); ++k) {
                 const TPlaneSite &site = FProblem.Sites[seeds[k]];
-                const auto sign = [](TExtended offset, TExtended direction) {
-                    const TExtended v = offset != 0 ? offset : direction;
+                // A seed's line through the middle is crossed towards the
+                // side; the middle may lie a rounding of its coordinates off
+                // it (an interpolated crossing, 2^-63 of them).
+                const auto sign = [](TExtended offset, TExtended direction, TExtended at) {
+                    const TExtended v =
+                        std::fabs(offset) > Tolerance::OnSeedLine * (1 + std::fabs(at)) ? offset : direction;
                     return v > 0 ? 1 : v < 0 ? -1 : 0;
                 };
-                const TExtended slope = static_cast<TExtended>(site.Factor)
-                                        * (sign(middle.X - site.X, nx) * nx + sign(middle.Y - site.Y, ny) * ny);
+                const TExtended slope =
+                    static_cast<TExtended>(site.Factor)
+                    * (sign(middle.X - site.X, nx, middle.X) * nx + sign(middle.Y - site.Y, ny, middle.Y) * ny);
                 if (k == 0 || slope < bestSlope) {
                     best = seeds[k];
                     bestSlope = slope;

@@ -72,11 +72,6 @@ TQuadricOf<T> QuadricOf(const TPlaneSite &x, const TPlaneSite &y, T mx, T my)
 
 // Calls `root` with each real root of qa t^2 + qb t + qc (a linear equation
 // when qa is 0), computed in the form that loses no digits to cancellation.
-//
-// A discriminant within its own rounding of zero is zero: the two roots are
-// then one (a circle that touches a line or another circle), found from every
-// pair of curves that touch there alike, where the square root of the
-// rounding would set them apart by far more than the rounding of the point.
 template <typename Root>
 void QuadraticRoots(TExtended qa, TExtended qb, TExtended qc, Root root)
 {
@@ -86,11 +81,6 @@ void QuadraticRoots(TExtended qa, TExtended qb, TExtended qc, Root root)
         return;
     }
     const TExtended discriminant = qb * qb - 4 * qa * qc;
-    if (std::fabs(discriminant) <= Tolerance::DoubleRoot * (qb * qb + std::fabs(4 * qa * qc))) {
-        root(-qb / (2 * qa));
-        root(-qb / (2 * qa));
-        return;
-    }
     if (discriminant < 0)
         return;
     const TExtended q = -(qb + std::copysign(std::sqrt(discriminant), qb)) / 2;
@@ -100,4 +90,25 @@ void QuadraticRoots(TExtended qa, TExtended qb, TExtended qc, Root root)
     }
     root(q / qa);
     root(qc / q);
+}
+
+// The same along a line whose parameter t moves `step` px per unit: where
+// the two roots lie closer than Tolerance::TouchDistance, or miss each other
+// by as little (a discriminant a hair below zero), they are one point where
+// the curves touch, given twice. Near a touching the roots' own rounding is
+// the square root of their coefficients', so every pair of curves that
+// touch there is to find the one point alike, not two set apart by noise.
+template <typename Root>
+void LineRoots(TExtended qa, TExtended qb, TExtended qc, TExtended step, Root root)
+{
+    if (qa != 0) {
+        const TExtended discriminant = qb * qb - 4 * qa * qc;
+        const TExtended apart = std::sqrt(std::fabs(discriminant)) / std::fabs(qa) * step;
+        if (apart < Tolerance::TouchDistance) {
+            root(-qb / (2 * qa));
+            root(-qb / (2 * qa));
+            return;
+        }
+    }
+    QuadraticRoots(qa, qb, qc, root);
 }

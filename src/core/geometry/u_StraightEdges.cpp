@@ -62,7 +62,7 @@ void StraightEdges(const TPairProblem &problem, std::vector<TEdgePiece> &pieces)
         const TExtended qc = sign * third.At(q0.X, q0.Y);
         TExtended roots[2];
         int count = 0;
-        QuadraticRoots(qa, qb, qc, [&](TExtended r) {
+        LineRoots(qa, qb, qc, std::sqrt(d2), [&](TExtended r) {
             if (count < 2)
                 roots[count++] = r;
         });

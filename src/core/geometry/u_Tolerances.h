@@ -19,6 +19,18 @@ namespace Tolerance {
 // first seed takes. Covers a cost's few roundings (about 2^-63), sees 2^-53.
 inline constexpr TExtended OwnerTie = 0x1p-60L;
 
+// Relative to a point's coordinates times the slope of a Manhattan
+// difference there: how far a computed point's rounding (2^-62 of its
+// coordinates) moves that difference. A third seed within this and OwnerTie
+// of the pair at both ends of a stretch ties it along the stretch.
+inline constexpr TExtended PointTie = 0x1p-58L;
+
+// Relative to a coordinate: a point of a Manhattan border this near a
+// seed's line lies on it, when the slopes beside the point are told; covers
+// an interpolated crossing's rounding (2^-63), far below the width of a
+// sliver between factors a unit in their last place apart.
+inline constexpr TExtended OnSeedLine = 0x1p-60L;
+
 // Relative: a clipped polygon's corner is rounded, so the Manhattan area test
 // takes differences of costs within this as ties. Above OwnerTie: the corner
 // itself is interpolated, a few more roundings.
@@ -28,14 +40,6 @@ inline constexpr TExtended ClippedTie = 0x1p-58L;
 // product, or their squares, twice the error) are within this of the truth; a
 // seed is dropped only by a margin above it.
 inline constexpr TExtended BoundSlack = 0x1p-56L;
-
-// Relative to the sum of its terms' magnitudes: a quadratic's discriminant
-// this near zero is zero, the roots one. The coefficients are a few
-// roundings from the truth each (2^-62 of their terms), and their squares and
-// products twice that; a discriminant that small sets the roots apart by
-// less than 2^-26 of their size, so a touching found apart by the root of
-// the rounding is found as one point.
-inline constexpr TExtended DoubleRoot = 0x1p-56L;
 
 // Relative: the winner raster's ceiling of the lowest cost over a square is
 // computed in doubles, a square root and a product of 2^-52 each, and raised
@@ -87,6 +91,15 @@ inline constexpr TExtended FrameProbe = 0x1p-20L;
 // about 2^-50 px for coordinates up to 2^14; meetings farther apart than this
 // stay apart, however near. Far below the output's 0.001 px.
 inline constexpr TExtended SamePoint = 0x1p-30L;
+
+// Pixels: two meetings of the same curves (a circle and a line or another
+// circle) closer than this are one point where they touch. Near a touching
+// the roots lose half their digits, their error the square root of their
+// coefficients' (2^-62), some 2^-31 of the coordinates; this lies far above
+// that, so that every pair of curves that touch finds one point, and far
+// below the output's 0.001 px. The edge it does away with, between the two,
+// is shorter than this.
+inline constexpr TExtended TouchDistance = 0x1p-20L;
 
 // Pixels: the smallest square's side, about 6e-5 px. Squares are not cut
 // below it, however many seeds they keep: where that many still may own a
