@@ -153,6 +153,12 @@ std::vector<TSvgCase> Cases()
                                             {-5, 11, 1}});
                          }(),
                          euclidean});
+        // Under Manhattan distance three borders run together along a
+        // diagonal, but 0.8 is a little more than four fifths as a double:
+        // the seed of that factor loses the stretch by a unit in the last
+        // place of its cost, and the third cell is a sliver 1e-16 px wide.
+        cases.push_back({"three borders along one stretch, a factor of 0.8" + metric, 13, 13,
+                         Listed({{8, 4, 0.8}, {12, 7, 2.0}, {15, 6, 1.0}}), euclidean});
         // A disc whose circle only touches the frame's bottom side.
         cases.push_back(
             {"a circle tangent to the frame" + metric, 1, 3, Listed({{0, 2, 3.0}, {0, 4, 1.0}}), euclidean});

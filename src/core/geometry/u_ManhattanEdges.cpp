@@ -143,16 +143,55 @@ private:
         segments.push_back(TSegment{ends[0], ends[1], towards(cx[most], cy[most]), towards(cx[least], cy[least])});
     }
 
+    // The gradient of a seed's cost at a point off its lines.
+    TPlanePoint Gradient(std::uint32_t i, const TPlanePoint &p) const
+    {
+        const TPlaneSite &site = FProblem.Sites[i];
+        const TExtended f = static_cast<TExtended>(site.Factor);
+        return {p.X > site.X ? f : -f, p.Y > site.Y ? f : -f};
+    }
+
+    // How much of the pair's difference to take from a third seed's, along
+    // the stretch whose middle this is, so that what is left does not change
+    // across the pair's line. A computed point lies off that line by its
+    // rounding (some 2^-62 of its coordinates); the difference less this
+    // multiple of the pair's then holds only the costs' own rounding, and a
+    // third seed a few units in a factor's last place from a tie (0.8 * 5
+    // against 2 * 2) is told from one. Zero, and the plain difference, where
+    // the middle lies on a line of the three (the costs bend there).
+    TExtended PairShare(std::uint32_t c, const TPlanePoint &middle) const
+    {
+        for (const std::uint32_t i : {FProblem.A, FProblem.B, c}) {
+            const TPlaneSite &site = FProblem.Sites[i];
+            if (std::fabs(middle.X - site.X) <= Tolerance::OnSeedLine * (1 + std::fabs(middle.X))
+                || std::fabs(middle.Y - site.Y) <= Tolerance::OnSeedLine * (1 + std::fabs(middle.Y)))
+                return 0;
+        }
+        const TPlanePoint a = Gradient(FProblem.A, middle), b = Gradient(FProblem.B, middle),
+                          third = Gradient(c, middle);
+        const TExtended px = a.X - b.X, py = a.Y - b.Y;
+        const TExtended norm = px * px + py * py;
+        return norm == 0 ? 0 : ((third.X - a.X) * px + (third.Y - a.Y) * py) / norm;
+    }
+
     // A third seed's difference from the pair (its cost less the pair's),
     // zero within the rounding of the costs.
     //
-    // The point is itself a rounding from where it lies (an end of a segment
-    // or where it crosses a line, some 2^-62 of its coordinates), which moves
-    // the difference by its slope, at most the two factors, times that: the
-    // tie allows for both.
-    TExtended ThirdDifference(std::uint32_t c, const TPlanePoint &p) const
+    // Without a share of the pair's difference taken away (where the costs
+    // bend at the point), the point's own rounding moves the difference by
+    // its slope, at most the two factors, times some 2^-62 of its
+    // coordinates: the tie allows for that too.
+    TExtended ThirdDifference(std::uint32_t c, const TPlanePoint &p, TExtended share) const
     {
         const TExtended mine = Cost(c, p.X, p.Y), pair = Cost(FProblem.A, p.X, p.Y);
+        if (share != 0) {
+            const TExtended other = Cost(FProblem.B, p.X, p.Y);
+            const TExtended d = (mine - pair) - share * (pair - other);
+            const TExtended room =
+                Tolerance::OwnerTie
+                * (std::fabs(mine) + std::fabs(pair) + std::fabs(share) * (std::fabs(pair) + std::fabs(other)));
+            return std::fabs(d) <= room ? 0 : d;
+        }
         const TExtended d = mine - pair;
         const TExtended slope = std::fabs(static_cast<TExtended>(FProblem.Sites[c].Factor))
                                 + std::fabs(static_cast<TExtended>(FProblem.First().Factor));
@@ -188,7 +227,8 @@ private:
             std::sort(ts.begin(), ts.end());
             for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
                 const TExtended u = ts[k], v = ts[k + 1];
-                const TExtended du = ThirdDifference(c, at(u)), dv = ThirdDifference(c, at(v));
+                const TExtended share = PairShare(c, at((u + v) / 2));
+                const TExtended du = ThirdDifference(c, at(u), share), dv = ThirdDifference(c, at(v), share);
                 if (du == 0 && dv == 0) {
                     stretches.push_back({u, v, c, true});
                 } else if (du <= 0 && dv <= 0) {
