@@ -213,62 +213,76 @@ private:
         const auto at = [&](TExtended t) {
             return TPlanePoint{dx == 0 ? s.P.X : s.P.X + t * dx, dy == 0 ? s.P.Y : s.P.Y + t * dy};
         };
-        std::vector<TExtended> cuts{0, 1};
-        std::vector<TStretch> stretches;
+        // Along the segment the pair's cost is linear (the segment lies in
+        // one panel of the pair's lines), so it is highest at an end; a
+        // third seed whose cost nowhere near the segment's box comes down to
+        // that cuts nothing.
+        const TExtended highest =
+            std::max(Cost(FProblem.A, s.P.X, s.P.Y), Cost(FProblem.A, s.Q.X, s.Q.Y)) * (1 + Tolerance::BoundSlack);
+        const TExtended x0 = std::min(s.P.X, s.Q.X), x1 = std::max(s.P.X, s.Q.X);
+        const TExtended y0 = std::min(s.P.Y, s.Q.Y), y1 = std::max(s.P.Y, s.Q.Y);
+        FCuts.assign({0, 1});
+        FStretches.clear();
         for (const std::uint32_t c : FProblem.Others) {
             const TPlaneSite &site = FProblem.Sites[c];
+            if (site.Factor > 0) {
+                const TExtended away = std::max({TExtended{0}, x0 - site.X, site.X - x1})
+                                       + std::max({TExtended{0}, y0 - site.Y, site.Y - y1});
+                if (static_cast<TExtended>(site.Factor) * away > highest)
+                    continue;
+            }
             // The seed's lines cut the segment into pieces where its
             // difference is linear.
-            std::vector<TExtended> ts{0, 1};
+            TExtended ts[4] = {0, 1};
+            std::size_t count = 2;
             if ((s.P.X - site.X) * (s.Q.X - site.X) < 0)
-                ts.push_back((site.X - s.P.X) / dx);
+                ts[count++] = (site.X - s.P.X) / dx;
             if ((s.P.Y - site.Y) * (s.Q.Y - site.Y) < 0)
-                ts.push_back((site.Y - s.P.Y) / dy);
-            std::sort(ts.begin(), ts.end());
-            for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
+                ts[count++] = (site.Y - s.P.Y) / dy;
+            std::sort(ts, ts + count);
+            for (std::size_t k = 0; k + 1 < count; ++k) {
                 const TExtended u = ts[k], v = ts[k + 1];
                 const TExtended share = PairShare(c, at((u + v) / 2));
                 const TExtended du = ThirdDifference(c, at(u), share), dv = ThirdDifference(c, at(v), share);
                 if (du == 0 && dv == 0) {
-                    stretches.push_back({u, v, c, true});
+                    FStretches.push_back({u, v, c, true});
                 } else if (du <= 0 && dv <= 0) {
-                    stretches.push_back({u, v, c, false});
+                    FStretches.push_back({u, v, c, false});
                 } else if ((du < 0) != (dv < 0) && du != 0 && dv != 0) {
                     const TExtended t = u + (v - u) * (du / (du - dv));
-                    cuts.push_back(t);
-                    stretches.push_back(du < 0 ? TStretch{u, t, c, false} : TStretch{t, v, c, false});
+                    FCuts.push_back(t);
+                    FStretches.push_back(du < 0 ? TStretch{u, t, c, false} : TStretch{t, v, c, false});
                 }
                 if (k > 0)
-                    cuts.push_back(u);
+                    FCuts.push_back(u);
             }
         }
-        std::sort(cuts.begin(), cuts.end());
-        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-        std::vector<std::uint32_t> tied;
+        std::sort(FCuts.begin(), FCuts.end());
+        FCuts.erase(std::unique(FCuts.begin(), FCuts.end()), FCuts.end());
         // Kept stretches next to each other along the segment are one piece.
         bool open = false;
         TPlanePoint start{};
-        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-            const TExtended w = (cuts[i] + cuts[i + 1]) / 2;
-            tied.clear();
+        for (std::size_t i = 0; i + 1 < FCuts.size(); ++i) {
+            const TExtended w = (FCuts[i] + FCuts[i + 1]) / 2;
+            FTied.clear();
             bool lower = false;
-            for (const TStretch &st : stretches) {
+            for (const TStretch &st : FStretches) {
                 if (w > st.From && w < st.To) {
                     if (st.Tie)
-                        tied.push_back(st.Seed);
+                        FTied.push_back(st.Seed);
                     else
                         lower = true;
                 }
             }
             const TPlanePoint middle = at(w);
-            const bool keep =
-                !lower && (tied.empty() || PairOwnsBothSides(s, tied, middle)) && FProblem.InDomain(middle.X, middle.Y);
+            const bool keep = !lower && (FTied.empty() || PairOwnsBothSides(s, FTied, middle))
+                              && FProblem.InDomain(middle.X, middle.Y);
             if (keep && !open) {
-                start = at(cuts[i]);
+                start = at(FCuts[i]);
                 open = true;
             }
             if (!keep && open) {
-                FPieces.push_back(TEdgePiece{start, at(cuts[i])});
+                FPieces.push_back(TEdgePiece{start, at(FCuts[i])});
                 open = false;
             }
         }
@@ -313,6 +327,10 @@ private:
 
     const TPairProblem &FProblem;
     std::vector<TEdgePiece> &FPieces;
+    // Scratch of CutSegment, kept between segments.
+    std::vector<TExtended> FCuts;
+    std::vector<TStretch> FStretches;
+    std::vector<std::uint32_t> FTied;
 };
 
 } // namespace
