@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -645,16 +646,21 @@ constexpr double FillNanosecondsPerThread = 4e6;
 
 } // namespace
 
-bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean)
+struct TFastFillPlan::TPrepared
 {
-    const std::int32_t width = target.Width;
-    const std::int32_t height = target.Height;
+    std::vector<TSeedInfo> Infos;
+    std::vector<std::uint32_t> All;
+};
+
+TFastFillPlan::TFastFillPlan(std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean)
+    : FWidth(width), FHeight(height), FEuclidean(euclidean)
+{
     std::vector<TSeedInfo> infos;
     infos.reserve(seeds.size());
     for (const TSeed &seed : seeds) {
         const double factor = seed.Factor();
         if (!std::isfinite(factor))
-            return false;
+            return;
         TSeedInfo info{};
         info.X = seed.Coo().X;
         info.Y = seed.Coo().Y;
@@ -673,26 +679,40 @@ bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean)
         const TPoint corner{std::int64_t{info.X} >= dxB ? 0 : width - 1, std::int64_t{info.Y} >= dyB ? 0 : height - 1};
         const double farthest = info.Monotone ? CalcDistance(corner, TPoint{info.X, info.Y}, euclidean) : 0x1p32;
         if (std::isinf(WeightedProduct(std::fabs(factor), farthest)))
-            return false;
+            return;
         infos.push_back(info);
     }
+    auto prepared = std::make_shared<TPrepared>();
+    prepared->All = Undominated(infos, euclidean);
+    prepared->Infos = std::move(infos);
+    FPrepared = std::move(prepared);
+}
 
-    const std::vector<std::uint32_t> all = Undominated(infos, euclidean);
-
-    const TFastFill fill(target, infos, euclidean);
+void TFastFillPlan::Fill(const TFillTarget &target) const
+{
+    const TFastFill fill(target, FPrepared->Infos, FEuclidean);
+    const std::vector<std::uint32_t> &all = FPrepared->All;
     // The tiles of the rows the target holds: a band from a row of tiles
     // to another is cut as the whole picture is.
     const std::int32_t top = target.Top, bottom = target.Top + target.Rows;
-    const std::int32_t columns = (width + TopTile - 1) / TopTile;
+    const std::int32_t columns = (FWidth + TopTile - 1) / TopTile;
     const std::int32_t firstRow = top / TopTile, rows = (bottom + TopTile - 1) / TopTile - firstRow;
     const auto tiles = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    const unsigned workers = WorkersFor(FillNanoseconds(width, target.Rows, all.size()), FillNanosecondsPerThread);
+    const unsigned workers = WorkersFor(FillNanoseconds(FWidth, target.Rows, all.size()), FillNanosecondsPerThread);
     std::vector<TScratch> scratch(workers);
     ForEachInParallel(tiles, workers, [&](unsigned worker, std::size_t t) {
         const std::int32_t x0 = static_cast<std::int32_t>(t % static_cast<std::size_t>(columns)) * TopTile;
         const std::int32_t y0 = (firstRow + static_cast<std::int32_t>(t / static_cast<std::size_t>(columns))) * TopTile;
-        fill.Fill(TTile{x0, std::max(y0, top), std::min(width, x0 + TopTile) - 1, std::min(bottom, y0 + TopTile) - 1},
+        fill.Fill(TTile{x0, std::max(y0, top), std::min(FWidth, x0 + TopTile) - 1, std::min(bottom, y0 + TopTile) - 1},
                   all, scratch[worker]);
     });
+}
+
+bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean)
+{
+    const TFastFillPlan plan(target.Width, target.Height, seeds, euclidean);
+    if (!plan.Usable())
+        return false;
+    plan.Fill(target);
     return true;
 }

@@ -3,6 +3,9 @@
 #include "base/u_TSeed.h"
 #include "raster/u_FillTarget.h"
 
+#include <cstdint>
+#include <memory>
+
 // The diagram's owners without examining every seed at every pixel, with the
 // same result as the reference fill to the last bit and tie.
 //
@@ -20,3 +23,22 @@
 // double or a factor is not finite: then only the reference fill gives the
 // defined result.
 bool FillFast(const TFillTarget &target, const TSeedList &seeds, bool euclidean);
+
+// The seeds as the fast fill takes them for one width x height picture,
+// prepared once for any number of bands of its rows (a target of the same
+// picture). Usable() is false where FillFast declines.
+class TFastFillPlan
+{
+public:
+    TFastFillPlan(std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean);
+
+    bool Usable() const { return FPrepared != nullptr; }
+    // Fills every cell of the target's band. Only when usable.
+    void Fill(const TFillTarget &target) const;
+
+private:
+    struct TPrepared;
+    std::int32_t FWidth, FHeight;
+    bool FEuclidean;
+    std::shared_ptr<const TPrepared> FPrepared;
+};

@@ -4,7 +4,9 @@
 #include "geometry/u_Tolerances.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -17,61 +19,81 @@ constexpr double ManhattanReach = 1.0;
 // Block rows are shared among threads from about 4 ms of work.
 constexpr double PixelsPerThread = 4e6;
 
-// The ceiling over pixels x0..x1 x y0..y1 (exclusive ends) of the band: the
-// highest cost any of their winners reaches at any of them, plus its reach;
-// the winners are added to `owners`. Most blocks have one winner, taken at
-// once.
+// The ceiling of one seed over pixels x0..x1 x y0..y1 (exclusive ends): the
+// highest cost it reaches at any of them, plus its reach.
+double SeedCeiling(const TSeed &seed, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                   bool euclidean, double reach)
+{
+    const double f = seed.Factor();
+    // A positive factor costs most at the block's farthest pixel, a negative
+    // one at its nearest; offsets between pixel centres are whole pixels.
+    const auto offset = [f](std::int64_t low, std::int64_t high, std::int64_t at) {
+        const std::int64_t nearest = std::clamp(at, low, high - 1) - at;
+        const std::int64_t farthest = std::max(std::abs(low - at), std::abs(high - 1 - at));
+        return static_cast<double>(f > 0 ? farthest : std::abs(nearest));
+    };
+    const double dx = offset(x0, x1, seed.Coo().X), dy = offset(y0, y1, seed.Coo().Y);
+    const double distance = euclidean ? std::sqrt(dx * dx + dy * dy) : dx + dy;
+    const double cost = f * distance;
+    return cost + std::fabs(cost) * Tolerance::CeilingRounding + std::fabs(f) * reach;
+}
+
+// The ceiling over pixels x0..x1 x y0..y1 of the band: the highest of their
+// winners' ceilings there. Each winner not just found is added to `owners`.
+// Most blocks have one winner, the one before them.
 double BlockCeiling(const TWinnerRaster &band, const TSeedList &seeds, std::int64_t x0, std::int64_t y0,
                     std::int64_t x1, std::int64_t y1, bool euclidean, double reach, std::vector<std::uint32_t> &owners)
 {
-    std::uint32_t seen[Block * Block];
-    int count = 0;
-    const std::uint32_t first = band.Winners[static_cast<std::size_t>((y0 - band.Top) * band.Width + x0)];
+    const std::uint32_t *rows = band.Winners.data() + (y0 - band.Top) * band.Width;
+    const std::uint32_t first = rows[x0];
     bool one = true;
-    for (std::int64_t y = y0; y < y1; ++y) {
-        const std::uint32_t *row = &band.Winners[static_cast<std::size_t>((y - band.Top) * band.Width)];
+    for (std::int64_t y = 0; y < y1 - y0; ++y) {
+        const std::uint32_t *row = rows + y * band.Width;
         for (std::int64_t x = x0; x < x1; ++x)
-            one = one && row[x] == first;
+            one &= row[x] == first;
     }
     if (one) {
-        seen[count++] = first;
-    } else {
-        for (std::int64_t y = y0; y < y1; ++y) {
-            const std::uint32_t *row = &band.Winners[static_cast<std::size_t>((y - band.Top) * band.Width)];
-            for (std::int64_t x = x0; x < x1; ++x) {
-                const std::uint32_t w = row[x];
-                if (count == 0 || (seen[count - 1] != w && std::find(seen, seen + count, w) == seen + count))
-                    seen[count++] = w;
-            }
+        if (owners.empty() || owners.back() != first)
+            owners.push_back(first);
+        return SeedCeiling(seeds[first], x0, y0, x1, y1, euclidean, reach);
+    }
+    std::uint32_t seen[Block * Block];
+    int count = 0;
+    for (std::int64_t y = 0; y < y1 - y0; ++y) {
+        const std::uint32_t *row = rows + y * band.Width;
+        for (std::int64_t x = x0; x < x1; ++x) {
+            const std::uint32_t w = row[x];
+            if (count == 0 || (seen[count - 1] != w && std::find(seen, seen + count, w) == seen + count))
+                seen[count++] = w;
         }
     }
-    for (int k = 0; k < count; ++k)
-        owners.push_back(seen[k]);
     double ceiling = -HUGE_VAL;
     for (int k = 0; k < count; ++k) {
-        const TSeed &seed = seeds[seen[k]];
-        const double f = seed.Factor();
-        // A positive factor costs most at the block's farthest pixel, a
-        // negative one at its nearest; offsets between pixel centres are
-        // whole pixels.
-        const auto offset = [f](std::int64_t low, std::int64_t high, std::int64_t at) {
-            const std::int64_t nearest = std::clamp(at, low, high - 1) - at;
-            const std::int64_t farthest = std::max(std::abs(low - at), std::abs(high - 1 - at));
-            return static_cast<double>(f > 0 ? farthest : std::abs(nearest));
-        };
-        const double dx = offset(x0, x1, seed.Coo().X), dy = offset(y0, y1, seed.Coo().Y);
-        const double distance = euclidean ? std::sqrt(dx * dx + dy * dy) : dx + dy;
-        const double cost = f * distance;
-        ceiling = std::max(ceiling, cost + std::fabs(cost) * Tolerance::CeilingRounding + std::fabs(f) * reach);
+        owners.push_back(seen[k]);
+        ceiling = std::max(ceiling, SeedCeiling(seeds[seen[k]], x0, y0, x1, y1, euclidean, reach));
     }
     return ceiling;
+}
+
+// The least float at least `value` (finite): the next float up where the
+// nearest is below, by its bits, as nextafter (a library call) would give it.
+float RoundedUp(double value)
+{
+    const float nearest = static_cast<float>(value);
+    if (!(nearest < value))
+        return nearest;
+    if (nearest == 0)
+        return std::numeric_limits<float>::denorm_min();
+    const auto bits = std::bit_cast<std::uint32_t>(nearest);
+    return std::bit_cast<float>(nearest > 0 ? bits + 1 : bits - 1);
 }
 
 } // namespace
 
 TCostCeiling::TCostCeiling(std::int32_t width, std::int32_t height, bool euclidean) : FEuclidean(euclidean)
 {
-    TLevel base{(std::int64_t{width} + Block - 1) / Block, (std::int64_t{height} + Block - 1) / Block, {}};
+    TLevel base{(std::int64_t{width} + Block - 1) / Block, (std::int64_t{height} + Block - 1) / Block,
+                std::vector<float, TRasterAllocator<float>>(TRasterAllocator<float>(true))};
     base.Ceiling.assign(static_cast<std::size_t>(base.Columns * base.Rows), -HUGE_VALF);
     FLevels.push_back(std::move(base));
 }
@@ -91,10 +113,7 @@ void TCostCeiling::AddBand(const TWinnerRaster &band, const TSeedList &seeds, st
         for (std::int64_t i = 0; i < base.Columns; ++i) {
             const std::int64_t x0 = i * Block, x1 = std::min(width, x0 + Block);
             const double ceiling = BlockCeiling(band, seeds, x0, y0, x1, y1, FEuclidean, reach, owners[worker]);
-            auto rounded = static_cast<float>(ceiling);
-            if (rounded < ceiling)
-                rounded = std::nextafter(rounded, HUGE_VALF);
-            base.Ceiling[static_cast<std::size_t>(j * base.Columns + i)] = rounded;
+            base.Ceiling[static_cast<std::size_t>(j * base.Columns + i)] = RoundedUp(ceiling);
         }
     });
     for (const std::vector<std::uint32_t> &found : owners) {
@@ -107,7 +126,8 @@ void TCostCeiling::Finish()
 {
     while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) {
         const TLevel &below = FLevels.back();
-        TLevel level{(below.Columns + 1) / 2, (below.Rows + 1) / 2, {}};
+        TLevel level{(below.Columns + 1) / 2, (below.Rows + 1) / 2,
+                     std::vector<float, TRasterAllocator<float>>(TRasterAllocator<float>(true))};
         level.Ceiling.assign(static_cast<std::size_t>(level.Columns * level.Rows), -HUGE_VALF);
         for (std::int64_t j = 0; j < below.Rows; ++j) {
             for (std::int64_t i = 0; i < below.Columns; ++i) {
