@@ -37,7 +37,7 @@ public:
     {
         FRx = mx - circle.CentreX;
         FRy = my - circle.CentreY;
-        FRelative = std::hypot(FRx, FRy) >= circle.Radius / 4;
+        FRelative = std::sqrt(FRx * FRx + FRy * FRy) >= circle.Radius / 4;
         FReference = FRelative ? std::atan2(FRy, FRx) : 0;
     }
 
@@ -69,7 +69,7 @@ public:
             return At((ap + aq) / 2);
         const TExtended cx = (p.X + q.X) / 2, cy = (p.Y + q.Y) / 2;
         const TExtended hx = cx + FMx - FCircle.CentreX, hy = cy + FMy - FCircle.CentreY;
-        const TExtended length = std::hypot(hx, hy);
+        const TExtended length = std::sqrt(hx * hx + hy * hy);
         if (!(length > 0))
             return At((ap + aq) / 2);
         const TExtended r = FCircle.Radius;
@@ -336,7 +336,7 @@ private:
         };
         LineRoots(quadric.A * (dx * dx + dy * dy),
                   2 * quadric.A * (p.X * dx + p.Y * dy) + quadric.Bx * dx + quadric.By * dy, quadric.At(p.X, p.Y),
-                  std::hypot(dx, dy), add);
+                  std::sqrt(dx * dx + dy * dy), add);
     }
 
     // Whether a point, as first found (before it is set on both circles),

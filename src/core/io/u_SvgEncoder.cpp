@@ -2,15 +2,20 @@
 
 #include "base/u_ColorText.h"
 #include "base/u_SeedMark.h"
+#include "base/u_Workers.h"
 #include "geometry/u_Tolerances.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-constexpr qsizetype BlockSize = qsizetype{1} << 20;
+// Cells are written in runs of this many, each run's text some 300 KB at
+// 100,000 cells; a second thread from about 20,000 cells (some 60 ms).
+constexpr std::size_t RunCells = 1024;
+constexpr double CellsPerThread = 20000;
 
 // A number with three decimals at most and no trailing zeros: "12.5", "3",
 // "-0.25": the value rounded to a thousandth (halves away from zero), as
@@ -158,6 +163,25 @@ void PutUnderlay(QByteArray &out, const TVectorDiagram &diagram, const TSeedList
     out += "</g>\n";
 }
 
+// A cell's path: its loops, each closed, and the pixel centres of a cell of
+// no area as points.
+void PutCell(QByteArray &out, const TVectorDiagram &diagram, const TVectorCell &cell, const TSeedList &seeds,
+             const std::vector<qsizetype> &lines)
+{
+    out += "<path id=\"";
+    out += CellId(cell, lines);
+    out += "\" fill=\"";
+    out += ColorToHex(seeds[cell.Seed].Color());
+    out += "\" fill-rule=\"evenodd\" d=\"";
+    for (const std::vector<TEdgeUse> &loop : cell.Loops)
+        PutLoop(out, diagram, loop);
+    for (const TPlanePoint &point : cell.Points) {
+        out += 'M';
+        PutPoint(out, point);
+    }
+    out += "\"/>\n";
+}
+
 } // namespace
 
 void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std::vector<qsizetype> &lines, bool dots,
@@ -169,25 +193,28 @@ void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std:
                      "version=\"1.1\" width=\""
                      + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
     PutUnderlay(out, diagram, seeds, lines);
-    for (const TVectorCell &cell : diagram.Cells) {
-        out += "<path id=\"";
-        out += CellId(cell, lines);
-        out += "\" fill=\"";
-        out += ColorToHex(seeds[cell.Seed].Color());
-        out += "\" fill-rule=\"evenodd\" d=\"";
-        for (const std::vector<TEdgeUse> &loop : cell.Loops)
-            PutLoop(out, diagram, loop);
-        for (const TPlanePoint &point : cell.Points) {
-            out += 'M';
-            PutPoint(out, point);
-        }
-        out += "\"/>\n";
-        // Handed on in blocks, so that a large file is never held whole.
-        if (out.size() >= BlockSize) {
-            sink.Write(out);
-            out.truncate(0);
-        }
+    sink.Write(out);
+    // The cells in runs, each run's text made on its own (on all processors
+    // for many cells) and handed on in order, a few runs at a time, so that
+    // a large file is never held whole.
+    const std::size_t cells = diagram.Cells.size();
+    const std::size_t runs = (cells + RunCells - 1) / RunCells;
+    const unsigned workers = WorkersFor(static_cast<double>(cells), CellsPerThread);
+    const std::size_t batch = 2 * static_cast<std::size_t>(workers);
+    std::vector<QByteArray> texts(std::min(batch, runs));
+    for (std::size_t first = 0; first < runs; first += batch) {
+        const std::size_t count = std::min(batch, runs - first);
+        ForEachInParallel(count, workers, [&](unsigned, std::size_t k) {
+            QByteArray &text = texts[k];
+            text.truncate(0);
+            const std::size_t begin = (first + k) * RunCells, end = std::min(cells, begin + RunCells);
+            for (std::size_t c = begin; c < end; ++c)
+                PutCell(text, diagram, diagram.Cells[c], seeds, lines);
+        });
+        for (std::size_t k = 0; k < count; ++k)
+            sink.Write(texts[k]);
     }
+    out.truncate(0);
     if (dots)
         PutMarks(out, diagram, seeds);
     out += "</svg>\n";

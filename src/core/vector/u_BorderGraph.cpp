@@ -15,13 +15,12 @@ namespace {
 constexpr std::size_t Run = 256;
 constexpr double PairsPerThread = 2000;
 
-// The edges one run of pairs gave: those of pair Pairs[k] (a place in the
-// domains' list) end at PairEnd[k].
-struct TRunEdges
+// The borders one run of pairs gave, in the order traced, each with its
+// pieces' ends numbered among the run's own ends.
+struct TRunBorders
 {
-    std::vector<TEdgePiece> Pieces;
-    std::vector<std::uint32_t> Pairs;
-    std::vector<std::size_t> PairEnd;
+    std::vector<TPairBorder> Pairs;
+    std::vector<TPlanePoint> Ends;
 };
 
 class TGraphBuilder
@@ -34,7 +33,7 @@ public:
 
     TBorderGraph Build()
     {
-        NumberPieces(TraceEdges());
+        GatherRuns(TraceEdges());
         TPointGroups::TGroups groups = FEnds.Join(FWidth, FHeight);
         for (TPairBorder &pair : FGraph.Pairs) {
             for (TGraphPiece &piece : pair.Pieces) {
@@ -50,11 +49,11 @@ public:
     }
 
 private:
-    // Every pair's edges, each pair on its own, on all processors. Pairs are
-    // taken in the order of their domains' first squares, so that those
-    // traced one after the other have their seeds near each other (in the
-    // processor's caches).
-    std::vector<TRunEdges> TraceEdges() const
+    // Every pair's edges, each pair on its own, on all processors, and the
+    // pairs with edges, their ends numbered. Pairs are taken in the order of
+    // their domains' first squares, so that those traced one after the other
+    // have their seeds near each other (in the processor's caches).
+    std::vector<TRunBorders> TraceEdges() const
     {
         const std::vector<TPairDomains::TPair> &pairs = FDomains.Pairs;
         const std::vector<TSquareTree::TLeaf> &leaves = FTree.Leaves();
@@ -66,12 +65,13 @@ private:
         });
         const TPlaneRect frame{0, 0, FWidth, FHeight};
         const std::size_t runs = (pairs.size() + Run - 1) / Run;
-        std::vector<TRunEdges> edges(runs);
+        std::vector<TRunBorders> borders(runs);
         const unsigned workers = WorkersFor(static_cast<double>(pairs.size()), PairsPerThread);
         ForEachInParallel(runs, workers, [&](unsigned, std::size_t run) {
             std::vector<std::uint32_t> others;
             std::vector<TPlaneRect> domain;
-            TRunEdges &out = edges[run];
+            std::vector<TEdgePiece> pieces;
+            TRunBorders &out = borders[run];
             for (std::size_t k = run * Run; k < std::min(pairs.size(), (run + 1) * Run); ++k) {
                 const TPairDomains::TPair &pair = pairs[order[k]];
                 others.clear();
@@ -84,12 +84,13 @@ private:
                 std::sort(others.begin(), others.end());
                 others.erase(std::unique(others.begin(), others.end()), others.end());
                 std::erase_if(others, [&pair](std::uint32_t c) { return c == pair.First || c == pair.Second; });
-                PairEdges(FSites, pair.First, pair.Second, others, domain, frame, FEuclidean, out.Pieces);
-                out.Pairs.push_back(order[k]);
-                out.PairEnd.push_back(out.Pieces.size());
+                pieces.clear();
+                PairEdges(FSites, pair.First, pair.Second, others, domain, frame, FEuclidean, pieces);
+                if (!pieces.empty())
+                    out.Pairs.push_back(NumberPieces(pair, pieces, out.Ends));
             }
         });
-        return edges;
+        return borders;
     }
 
     // Whether a straight piece runs along a side of the frame.
@@ -98,57 +99,62 @@ private:
         return !arc && ((u.X == v.X && (u.X == 0 || u.X == FWidth)) || (u.Y == v.Y && (u.Y == 0 || u.Y == FHeight)));
     }
 
-    // The number of a piece's end; an end within SamePoint of the frame is
-    // put on it, where the frame is cut.
-    std::uint32_t End(const TPlanePoint &p)
+    // An end as it is numbered: within SamePoint of the frame, on it, where
+    // the frame is cut.
+    TPlanePoint End(const TPlanePoint &p) const
     {
         const auto onto = [](TExtended v, TExtended side) {
             return std::fabs(v - side) <= Tolerance::SamePoint ? side : v;
         };
-        return FEnds.Add(onto(onto(p.X, 0), FWidth), onto(onto(p.Y, 0), FHeight));
+        return {onto(onto(p.X, 0), FWidth), onto(onto(p.Y, 0), FHeight)};
     }
 
-    // The pairs with edges, in the order they were traced, each with its
-    // edges' ends numbered.
-    void NumberPieces(const std::vector<TRunEdges> &edges)
+    // A pair's border from its edges, their ends added to `ends`.
+    TPairBorder NumberPieces(const TPairDomains::TPair &domain, const std::vector<TEdgePiece> &pieces,
+                             std::vector<TPlanePoint> &ends) const
     {
-        std::size_t pieces = 0, pairs = 0;
-        for (const TRunEdges &run : edges) {
-            pieces += run.Pieces.size();
-            std::size_t begin = 0;
-            for (const std::size_t end : run.PairEnd) {
-                pairs += end > begin;
-                begin = end;
+        const TPairCircle circle = PairCircle(FSites[domain.First], FSites[domain.Second], FEuclidean);
+        TPairBorder pair{
+            domain.First, domain.Second, circle.Circle, circle.CentreX, circle.CentreY, circle.Radius, {}, 0};
+        pair.Pieces.reserve(pieces.size());
+        for (const TEdgePiece &p : pieces) {
+            if (p.Closed) {
+                ++pair.WholeCircles;
+                continue;
             }
+            const TPlanePoint from = End(p.From), to = End(p.To);
+            // A straight border within SamePoint of a side of the frame
+            // along its whole length bounds a sliver of no width there.
+            if (AlongFrame(from, to, p.Arc))
+                continue;
+            const auto number = static_cast<std::uint32_t>(ends.size());
+            ends.push_back(from);
+            ends.push_back(to);
+            pair.Pieces.push_back(TGraphPiece{number, number + 1, p.Arc, p.Angle0, p.Angle1});
+        }
+        return pair;
+    }
+
+    // The runs' pairs in turn, their ends numbered among all.
+    void GatherRuns(std::vector<TRunBorders> &&runs)
+    {
+        std::size_t pairs = 0, ends = 0;
+        for (const TRunBorders &run : runs) {
+            pairs += run.Pairs.size();
+            ends += run.Ends.size();
         }
         FGraph.Pairs.reserve(pairs);
-        FEnds.Reserve(2 * pieces);
-        for (const TRunEdges &run : edges) {
-            std::size_t begin = 0;
-            for (std::size_t k = 0; k < run.Pairs.size(); begin = run.PairEnd[k++]) {
-                if (begin == run.PairEnd[k])
-                    continue;
-                const TPairDomains::TPair &domain = FDomains.Pairs[run.Pairs[k]];
-                const TPairCircle circle = PairCircle(FSites[domain.First], FSites[domain.Second], FEuclidean);
-                TPairBorder pair{
-                    domain.First, domain.Second, circle.Circle, circle.CentreX, circle.CentreY, circle.Radius, {}, 0};
-                pair.Pieces.reserve(run.PairEnd[k] - begin);
-                for (std::size_t i = begin; i < run.PairEnd[k]; ++i) {
-                    const TEdgePiece &p = run.Pieces[i];
-                    if (p.Closed) {
-                        ++pair.WholeCircles;
-                        continue;
-                    }
-                    const std::uint32_t from = End(p.From), to = End(p.To);
-                    // A straight border within SamePoint of a side of the
-                    // frame along its whole length bounds a sliver of no
-                    // width there.
-                    if (AlongFrame(FEnds.At(from), FEnds.At(to), p.Arc))
-                        continue;
-                    pair.Pieces.push_back(TGraphPiece{from, to, p.Arc, p.Angle0, p.Angle1});
+        FEnds.Reserve(ends);
+        for (TRunBorders &run : runs) {
+            const std::uint32_t offset = FEnds.Append(run.Ends);
+            for (TPairBorder &pair : run.Pairs) {
+                for (TGraphPiece &piece : pair.Pieces) {
+                    piece.From += offset;
+                    piece.To += offset;
                 }
                 FGraph.Pairs.push_back(std::move(pair));
             }
+            run = TRunBorders{};
         }
     }
 

@@ -20,6 +20,8 @@ struct TMeeting
 // second thread from about 4 ms of work (a leaf's pairs take about 1 us).
 constexpr std::size_t Run = 256;
 constexpr double LeavesPerThread = 4000;
+// Sorting a first seed's meetings takes some 20 ns each.
+constexpr double MeetingsPerThread = 200000;
 
 } // namespace
 
@@ -41,19 +43,33 @@ TPairDomains FindPairDomains(const TSquareTree &tree, const std::vector<TPlaneSi
                               }
                           }
                       });
-    std::size_t total = 0;
-    for (const std::vector<TMeeting> &f : found)
-        total += f.size();
-    std::vector<TMeeting> all;
-    all.reserve(total);
-    for (std::vector<TMeeting> &f : found) {
-        all.insert(all.end(), f.begin(), f.end());
-        std::vector<TMeeting>().swap(f);
+    // In the order of the pairs, then of the leaves: by the first seed in
+    // one pass, then each first seed's few meetings on their own.
+    std::vector<std::size_t> start(sites.size() + 1, 0);
+    for (const std::vector<TMeeting> &f : found) {
+        for (const TMeeting &m : f)
+            ++start[m.First + 1];
     }
-    std::sort(all.begin(), all.end());
+    for (std::size_t i = 0; i < sites.size(); ++i)
+        start[i + 1] += start[i];
+    std::vector<TMeeting> all(start.back());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (std::vector<TMeeting> &f : found) {
+            for (const TMeeting &m : f)
+                all[next[m.First]++] = m;
+            std::vector<TMeeting>().swap(f);
+        }
+    }
+    ForEachInParallel(sites.size(), WorkersFor(static_cast<double>(all.size()), MeetingsPerThread),
+                      [&](unsigned, std::size_t i) {
+                          std::sort(all.begin() + static_cast<std::ptrdiff_t>(start[i]),
+                                    all.begin() + static_cast<std::ptrdiff_t>(start[i + 1]));
+                      });
 
     TPairDomains domains;
     domains.Leaves.reserve(all.size());
+    domains.Pairs.reserve(all.size());
     for (std::size_t begin = 0; begin < all.size();) {
         std::size_t end = begin;
         while (end < all.size() && all[end].First == all[begin].First && all[end].Second == all[begin].Second)

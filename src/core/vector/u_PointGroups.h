@@ -13,17 +13,15 @@
 class TPointGroups
 {
 public:
-    // Adds an end and gives its number.
-    std::uint32_t Add(TExtended x, TExtended y)
+    // Adds ends, numbered from the one it gives.
+    std::uint32_t Append(const std::vector<TPlanePoint> &ends)
     {
-        FPoints.push_back({x, y});
-        return static_cast<std::uint32_t>(FPoints.size() - 1);
+        const auto first = static_cast<std::uint32_t>(FPoints.size());
+        FPoints.insert(FPoints.end(), ends.begin(), ends.end());
+        return first;
     }
 
     void Reserve(std::size_t ends) { FPoints.reserve(ends); }
-
-    // Where the end was computed.
-    const TPlanePoint &At(std::uint32_t v) const { return FPoints[v]; }
 
     struct TGroups
     {
