@@ -15,25 +15,21 @@ void *AllocateRaster(std::size_t bytes);
 
 // An allocator for std::vector that leaves new elements uninitialised
 // (resize() does not clear them), for cells a fill writes every one of. Its
-// memory is the heap's, on ordinary pages, unless it is made for huge pages:
-// for memory of a few megabytes used again and again (a band of the winner
-// raster, one band's memory for the next), whose first touch would otherwise
-// cost hundreds of faults. A whole picture's winner raster stays on ordinary
-// pages.
+// memory is the heap's, on ordinary pages: the winner raster it holds comes
+// in bands, one band's memory used again for the next.
 template <typename T>
 struct TRasterAllocator
 {
     using value_type = T;
 
     TRasterAllocator() = default;
-    explicit TRasterAllocator(bool hugePages) noexcept : HugePages(hugePages) {}
     template <typename U>
-    TRasterAllocator(const TRasterAllocator<U> &other) noexcept : HugePages(other.HugePages)
+    TRasterAllocator(const TRasterAllocator<U> &) noexcept
     {}
 
     T *allocate(std::size_t n)
     {
-        void *memory = HugePages ? AllocateRaster(n * sizeof(T)) : std::malloc(n == 0 ? 1 : n * sizeof(T));
+        void *memory = std::malloc(n == 0 ? 1 : n * sizeof(T));
         if (memory == nullptr)
             throw std::bad_alloc();
         return static_cast<T *>(memory);
@@ -52,10 +48,7 @@ struct TRasterAllocator
         ::new (static_cast<void *>(p)) U(static_cast<Arguments &&>(arguments)...);
     }
 
-    // Either frees what the other allocated.
     friend bool operator==(const TRasterAllocator &, const TRasterAllocator &) { return true; }
-
-    bool HugePages = false;
 };
 
 void FreeRaster(void *memory) noexcept;

@@ -22,9 +22,7 @@ void TFilledWinners::ForEachBand(const std::function<void(const TWinnerRaster &)
         plan.emplace(FWidth, FHeight, FSeeds, FEuclidean);
     std::vector<std::uint32_t> indices(FSeeds.size());
     std::iota(indices.begin(), indices.end(), 0u);
-    // One band's memory for all, on huge pages: a 1920 px wide band would
-    // take 480 first touches of ordinary pages.
-    TWinnerRaster band{0, 0, 0, decltype(TWinnerRaster::Winners)(TRasterAllocator<std::uint32_t>(true))};
+    TWinnerRaster band;
     for (std::int32_t top = 0; top < FHeight; top += BandRows) {
         const std::int32_t rows = std::min(BandRows, FHeight - top);
         if (plan && plan->Usable() && FWidth > 0) {

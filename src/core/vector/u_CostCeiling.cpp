@@ -92,8 +92,7 @@ float RoundedUp(double value)
 
 TCostCeiling::TCostCeiling(std::int32_t width, std::int32_t height, bool euclidean) : FEuclidean(euclidean)
 {
-    TLevel base{(std::int64_t{width} + Block - 1) / Block, (std::int64_t{height} + Block - 1) / Block,
-                std::vector<float, TRasterAllocator<float>>(TRasterAllocator<float>(true))};
+    TLevel base{(std::int64_t{width} + Block - 1) / Block, (std::int64_t{height} + Block - 1) / Block, {}};
     base.Ceiling.assign(static_cast<std::size_t>(base.Columns * base.Rows), -HUGE_VALF);
     FLevels.push_back(std::move(base));
 }
@@ -126,8 +125,7 @@ void TCostCeiling::Finish()
 {
     while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) {
         const TLevel &below = FLevels.back();
-        TLevel level{(below.Columns + 1) / 2, (below.Rows + 1) / 2,
-                     std::vector<float, TRasterAllocator<float>>(TRasterAllocator<float>(true))};
+        TLevel level{(below.Columns + 1) / 2, (below.Rows + 1) / 2, {}};
         level.Ceiling.assign(static_cast<std::size_t>(level.Columns * level.Rows), -HUGE_VALF);
         for (std::int64_t j = 0; j < below.Rows; ++j) {
             for (std::int64_t i = 0; i < below.Columns; ++i) {

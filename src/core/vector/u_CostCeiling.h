@@ -3,7 +3,6 @@
 #include "base/u_PlaneTypes.h"
 #include "base/u_TSeed.h"
 #include "raster/u_Raster.h"
-#include "raster/u_RasterMemory.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,9 +37,8 @@ private:
     struct TLevel
     {
         std::int64_t Columns, Rows;
-        // Rounded up to floats: half the memory, and bound enough. On huge
-        // pages: the finest level is a float for every 16 pixels.
-        std::vector<float, TRasterAllocator<float>> Ceiling;
+        // Rounded up to floats: half the memory, and bound enough.
+        std::vector<float> Ceiling;
     };
     // Level k holds squares of 4 * 2^k pixels.
     std::vector<TLevel> FLevels;
