@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 
@@ -21,3 +22,21 @@ unsigned WorkersFor(double work, double perThread);
 // its own scratch memory. Returns when all are done. When a task throws, no
 // further index is handed out, and the first exception is thrown again here.
 void ForEachInParallel(std::size_t count, unsigned workers, const std::function<void(unsigned, std::size_t)> &task);
+
+// Sorts [first, last) as std::sort would by `less` (the same order, ties as
+// they fall: the caller's keys are distinct), on `workers` threads: a part
+// each, then the parts merged in turn.
+template <typename Iterator, typename Less>
+void SortInParallel(Iterator first, Iterator last, unsigned workers, Less less)
+{
+    const auto count = static_cast<std::size_t>(last - first);
+    if (workers < 2 || count < 2 * static_cast<std::size_t>(workers)) {
+        std::sort(first, last, less);
+        return;
+    }
+    const std::size_t part = (count + workers - 1) / workers;
+    const auto at = [&](std::size_t k) { return first + static_cast<std::ptrdiff_t>(std::min(count, k * part)); };
+    ForEachInParallel(workers, workers, [&](unsigned, std::size_t k) { std::sort(at(k), at(k + 1), less); });
+    for (std::size_t k = 1; k < workers; ++k)
+        std::inplace_merge(first, at(k), at(k + 1), less);
+}

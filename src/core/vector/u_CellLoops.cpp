@@ -1,6 +1,7 @@
 #include "vector/u_CellLoops.h"
 
 #include "base/u_Errors.h"
+#include "base/u_Workers.h"
 
 #include <algorithm>
 
@@ -59,8 +60,10 @@ std::vector<std::uint32_t> WithoutSlits(const TVectorDiagram &diagram, std::vect
 
 // Closed loops through all the given edges; any pairing at a vertex does
 // for the even-odd rule. At a vertex the walk goes on by the first edge not
-// yet used, in the order of `edges`.
-std::vector<std::vector<TEdgeUse>> Loops(TVectorDiagram &diagram, const std::vector<std::uint32_t> &edges)
+// yet used, in the order of `edges`. Vertices that join an odd number of the
+// edges are counted into `openEnds`.
+std::vector<std::vector<TEdgeUse>> Loops(const TVectorDiagram &diagram, const std::vector<std::uint32_t> &edges,
+                                         std::size_t &openEnds)
 {
     const auto ends = [&diagram](std::uint32_t e) {
         return std::pair{diagram.Edges[e].From, diagram.Edges[e].Steps.back().To};
@@ -83,7 +86,7 @@ std::vector<std::vector<TEdgeUse>> Loops(TVectorDiagram &diagram, const std::vec
         std::size_t j = i;
         while (j < at.size() && at[j].Vertex == at[i].Vertex)
             ++j;
-        diagram.OpenEnds += (j - i) % 2;
+        openEnds += (j - i) % 2;
         i = j;
     }
     std::vector<char> used(edges.size(), 0);
@@ -114,6 +117,44 @@ std::vector<std::vector<TEdgeUse>> Loops(TVectorDiagram &diagram, const std::vec
     }
     return loops;
 }
+
+// The ends of a cell's loops that do not meet the next edge's start, and
+// its loops that are empty or name an edge the diagram does not hold.
+std::size_t OpenEndsOf(const TVectorDiagram &diagram, const TVectorCell &cell)
+{
+    const auto validEdge = [&diagram](std::uint32_t e) {
+        if (e >= diagram.Edges.size() || diagram.Edges[e].Steps.empty())
+            return false;
+        const TCellEdge &edge = diagram.Edges[e];
+        return edge.From < diagram.Vertices.size()
+               && std::all_of(edge.Steps.begin(), edge.Steps.end(),
+                              [&diagram](const TCellStep &step) { return step.To < diagram.Vertices.size(); });
+    };
+    const auto start = [&diagram](const TEdgeUse &use) {
+        const TCellEdge &edge = diagram.Edges[use.Edge];
+        return use.Forward ? edge.From : edge.Steps.back().To;
+    };
+    const auto end = [&diagram](const TEdgeUse &use) {
+        const TCellEdge &edge = diagram.Edges[use.Edge];
+        return use.Forward ? edge.Steps.back().To : edge.From;
+    };
+    std::size_t open = 0;
+    for (const std::vector<TEdgeUse> &loop : cell.Loops) {
+        if (loop.empty()
+            || !std::all_of(loop.begin(), loop.end(), [&](const TEdgeUse &use) { return validEdge(use.Edge); })) {
+            ++open;
+            continue;
+        }
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            if (end(loop[k]) != start(loop[(k + 1) % loop.size()]))
+                ++open;
+        }
+    }
+    return open;
+}
+
+// A cell's loops take some 0.5 us an edge: a second thread from about 4 ms.
+constexpr double EdgesPerThread = 8000;
 
 } // namespace
 
@@ -165,52 +206,34 @@ void BuildCellLoops(TVectorDiagram &diagram, const std::vector<std::uint32_t> &s
             }
         });
     }
-    diagram.Cells.reserve(seedOf.size());
-    for (const std::uint32_t seed : seedOf) {
-        TVectorCell cell{seed, {}, {}};
-        if (first[seed] == first[seed + 1]) {
-            cell.Points = slot[seed] != NoSlot ? std::move(points[slot[seed]]) : known.Take(seed);
-        } else {
-            const std::vector<std::uint32_t> edges(edgesBySeed.begin() + first[seed],
-                                                   edgesBySeed.begin() + first[seed + 1]);
-            cell.Loops = Loops(diagram, WithoutSlits(diagram, edges));
-        }
-        diagram.Cells.push_back(std::move(cell));
-    }
+    // Each cell on its own, on all processors; their open ends summed after.
+    diagram.Cells.resize(seedOf.size());
+    std::vector<std::size_t> open(seedOf.size(), 0);
+    ForEachInParallel(seedOf.size(), WorkersFor(static_cast<double>(diagram.Edges.size()), EdgesPerThread),
+                      [&](unsigned, std::size_t i) {
+                          const std::uint32_t seed = seedOf[i];
+                          TVectorCell &cell = diagram.Cells[i];
+                          cell.Seed = seed;
+                          if (first[seed] == first[seed + 1]) {
+                              cell.Points = slot[seed] != NoSlot ? std::move(points[slot[seed]]) : known.Take(seed);
+                          } else {
+                              const std::vector<std::uint32_t> edges(edgesBySeed.begin() + first[seed],
+                                                                     edgesBySeed.begin() + first[seed + 1]);
+                              cell.Loops = Loops(diagram, WithoutSlits(diagram, edges), open[i]);
+                          }
+                      });
+    for (const std::size_t n : open)
+        diagram.OpenEnds += n;
 }
 
 void CheckCellsClosed(const TVectorDiagram &diagram)
 {
-    const auto validEdge = [&diagram](std::uint32_t e) {
-        if (e >= diagram.Edges.size() || diagram.Edges[e].Steps.empty())
-            return false;
-        const TCellEdge &edge = diagram.Edges[e];
-        return edge.From < diagram.Vertices.size()
-               && std::all_of(edge.Steps.begin(), edge.Steps.end(),
-                              [&diagram](const TCellStep &step) { return step.To < diagram.Vertices.size(); });
-    };
+    std::vector<std::size_t> opens(diagram.Cells.size(), 0);
+    ForEachInParallel(diagram.Cells.size(), WorkersFor(static_cast<double>(diagram.Edges.size()), EdgesPerThread),
+                      [&](unsigned, std::size_t c) { opens[c] = OpenEndsOf(diagram, diagram.Cells[c]); });
     std::size_t open = diagram.OpenEnds;
-    for (const TVectorCell &cell : diagram.Cells) {
-        for (const std::vector<TEdgeUse> &loop : cell.Loops) {
-            if (loop.empty()
-                || !std::all_of(loop.begin(), loop.end(), [&](const TEdgeUse &use) { return validEdge(use.Edge); })) {
-                ++open;
-                continue;
-            }
-            const auto start = [&diagram](const TEdgeUse &use) {
-                const TCellEdge &edge = diagram.Edges[use.Edge];
-                return use.Forward ? edge.From : edge.Steps.back().To;
-            };
-            const auto end = [&diagram](const TEdgeUse &use) {
-                const TCellEdge &edge = diagram.Edges[use.Edge];
-                return use.Forward ? edge.Steps.back().To : edge.From;
-            };
-            for (std::size_t k = 0; k < loop.size(); ++k) {
-                if (end(loop[k]) != start(loop[(k + 1) % loop.size()]))
-                    ++open;
-            }
-        }
-    }
+    for (const std::size_t n : opens)
+        open += n;
     if (open > 0)
         throw EQuilteryError(QStringLiteral("The vector cells could not be traced: some of their outlines do not close "
                                             "(%1 open ends); borders closer together than 2^-30 px, as those of "

@@ -1,5 +1,6 @@
 #include "vector/u_PointGroups.h"
 
+#include "base/u_Workers.h"
 #include "geometry/u_Tolerances.h"
 
 #include <algorithm>
@@ -15,6 +16,9 @@ struct TBucketKey
     std::uint32_t Point;
     bool operator<(const TBucketKey &o) const { return I != o.I ? I < o.I : J != o.J ? J < o.J : Point < o.Point; }
 };
+
+// Sorting takes some 50 ns a key: a second thread from about 5 ms.
+constexpr double KeysPerThread = 100000;
 
 } // namespace
 
@@ -32,7 +36,8 @@ TPointGroups::TGroups TPointGroups::Join(TExtended width, TExtended height)
         sorted[v] = TBucketKey{static_cast<std::int64_t>(std::floor(FPoints[v].X / Tolerance::SamePoint)),
                                static_cast<std::int64_t>(std::floor(FPoints[v].Y / Tolerance::SamePoint)), v};
     }
-    std::sort(sorted.begin(), sorted.end());
+    SortInParallel(sorted.begin(), sorted.end(), WorkersFor(static_cast<double>(sorted.size()), KeysPerThread),
+                   std::less<>());
     const auto join = [&](const TBucketKey &a, const TBucketKey &b) {
         const TPlanePoint &p = FPoints[a.Point], &q = FPoints[b.Point];
         if (std::fabs(q.X - p.X) <= Tolerance::SamePoint && std::fabs(q.Y - p.Y) <= Tolerance::SamePoint)

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-// The ends of border pieces as their squares computed them, gathered into
+// The ends of border pieces as their pairs computed them, gathered into
 // groups: two ends closer than Tolerance::SamePoint in both coordinates are
 // one point, and so, in turn, are their neighbours, so that where a few
 // borders meet in less than that the meeting is one point whatever the order
-// the squares came in.
+// the pairs came in.
 class TPointGroups
 {
 public:
