@@ -516,6 +516,24 @@ TEST(SvgFileTest, AnOutlineThatDoesNotCloseIsAnError)
     EXPECT_THROW(CheckCellsClosed(cells), EQuilteryError);
 }
 
+// Nine seeds 4.2 million px away, one pixel apart, against one near seed:
+// through the picture their costs differ by a relative 10^-13, below what the
+// pair tests can prove (and far below the raster's own rounding of such
+// offsets), so their borders cannot be told apart. The tracing says so.
+TEST(SvgFileTest, BordersTooCloseToTellApartAreRefused)
+{
+    TSeedList seeds;
+    for (int k = 0; k < 9; ++k)
+        seeds.emplace_back(TPoint{-4200000, 50 + k}, ColorOf(k), 1e-5);
+    seeds.emplace_back(TPoint{50, 50}, ColorOf(9), 1.0);
+    try {
+        TraceCells(seeds, FindWinners(100, 100, seeds, true), true);
+        ADD_FAILURE() << "traced";
+    } catch (const EQuilteryError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("The borders lie too close together to be traced as vector cells"));
+    }
+}
+
 // The renderer traces from the winner raster filled in bands, read once more
 // where seeds own pixels but no area: the same cells as from the whole raster
 // at hand, and the same owners told before the tracing.
