@@ -523,8 +523,8 @@ TEST(SvgFileTest, AnOutlineThatDoesNotCloseIsAnError)
 TEST(SvgFileTest, BordersTooCloseToTellApartAreRefused)
 {
     TSeedList seeds;
-    for (int k = 0; k < 9; ++k)
-        seeds.emplace_back(TPoint{-4200000, 50 + k}, ColorOf(k), 1e-5);
+    for (std::int32_t k = 0; k < 9; ++k)
+        seeds.emplace_back(TPoint{-4200000, 50 + k}, ColorOf(static_cast<std::size_t>(k)), 1e-5);
     seeds.emplace_back(TPoint{50, 50}, ColorOf(9), 1.0);
     try {
         TraceCells(seeds, FindWinners(100, 100, seeds, true), true);
