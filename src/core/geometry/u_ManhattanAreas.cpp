@@ -83,17 +83,23 @@ bool OwnsAreaOfPanel(const std::vector<TPlaneSite> &sites, std::uint32_t b, cons
 
 } // namespace
 
-bool SameManhattanDistance(const TPlaneSite &a, const TPlaneSite &b, const TPlaneRect &r)
+TPanelGrid PanelGrid(const TPlaneSite &a, const TPlaneSite &b, const TPlaneRect &r)
 {
-    TExtended xs[4] = {r.X0, r.X1, r.X0, r.X0}, ys[4] = {r.Y0, r.Y1, r.Y0, r.Y0};
+    TPanelGrid grid{{r.X0, r.X1, r.X0, r.X0}, {r.Y0, r.Y1, r.Y0, r.Y0}};
     for (const TPlaneSite *s : {&a, &b}) {
         if (s->X > r.X0 && s->X < r.X1)
-            xs[s == &a ? 2 : 3] = s->X;
+            grid.Xs[s == &a ? 2 : 3] = s->X;
         if (s->Y > r.Y0 && s->Y < r.Y1)
-            ys[s == &a ? 2 : 3] = s->Y;
+            grid.Ys[s == &a ? 2 : 3] = s->Y;
     }
-    for (const TExtended x : xs) {
-        for (const TExtended y : ys) {
+    return grid;
+}
+
+bool SameManhattanDistance(const TPlaneSite &a, const TPlaneSite &b, const TPlaneRect &r)
+{
+    const TPanelGrid grid = PanelGrid(a, b, r);
+    for (const TExtended x : grid.Xs) {
+        for (const TExtended y : grid.Ys) {
             if (PlaneDistance(a, x, y, false) != PlaneDistance(b, x, y, false))
                 return false;
         }

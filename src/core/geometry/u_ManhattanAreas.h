@@ -12,6 +12,16 @@
 // The most seeds OwnsSomeManhattanArea compares at once.
 inline constexpr std::size_t MostForManhattanAreas = 6;
 
+// The corners of the grid the lines through two seeds cut the rectangle
+// into, by their coordinates (a coordinate may repeat): where a difference of
+// the two seeds' Manhattan costs, linear between those lines, takes its
+// extremes over the rectangle.
+struct TPanelGrid
+{
+    TExtended Xs[4], Ys[4];
+};
+TPanelGrid PanelGrid(const TPlaneSite &a, const TPlaneSite &b, const TPlaneRect &r);
+
 // Whether two seeds with factors of the same magnitude have the same
 // Manhattan distance at every point of the rectangle: the difference is
 // linear between the lines through the two seeds, so its values at the

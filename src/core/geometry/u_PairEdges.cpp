@@ -1,5 +1,6 @@
 #include "geometry/u_PairEdges.h"
 
+#include "geometry/u_ManhattanAreas.h"
 #include "geometry/u_PairProblem.h"
 #include "geometry/u_Tolerances.h"
 
@@ -37,20 +38,13 @@ bool EuclideanMayBorder(const TPlaneSite &a, const TPlaneSite &b, const TPlaneRe
 }
 
 // Manhattan: the difference is linear between the lines through the seeds,
-// so it is bounded by its values at the corners of the grid they cut the
-// rectangle into.
+// so it is bounded by its values at the corners of their grid.
 bool ManhattanMayBorder(const TPlaneSite &a, const TPlaneSite &b, const TPlaneRect &r)
 {
-    TExtended xs[4] = {r.X0, r.X1, r.X0, r.X0}, ys[4] = {r.Y0, r.Y1, r.Y0, r.Y0};
-    for (const TPlaneSite *s : {&a, &b}) {
-        if (s->X > r.X0 && s->X < r.X1)
-            xs[s == &a ? 2 : 3] = s->X;
-        if (s->Y > r.Y0 && s->Y < r.Y1)
-            ys[s == &a ? 2 : 3] = s->Y;
-    }
+    const TPanelGrid grid = PanelGrid(a, b, r);
     TExtended low = HUGE_VALL, high = -HUGE_VALL, magnitude = 0;
-    for (const TExtended x : xs) {
-        for (const TExtended y : ys) {
+    for (const TExtended x : grid.Xs) {
+        for (const TExtended y : grid.Ys) {
             const TExtended ca = PlaneCost(a, x, y, false), cb = PlaneCost(b, x, y, false);
             low = std::min(low, ca - cb);
             high = std::max(high, ca - cb);
