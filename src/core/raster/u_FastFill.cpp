@@ -653,7 +653,7 @@ struct TFastFillPlan::TPrepared
 };
 
 TFastFillPlan::TFastFillPlan(std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean)
-    : FWidth(width), FHeight(height), FEuclidean(euclidean)
+    : FWidth(width), FEuclidean(euclidean)
 {
     std::vector<TSeedInfo> infos;
     infos.reserve(seeds.size());

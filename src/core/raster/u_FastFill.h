@@ -38,7 +38,7 @@ public:
 
 private:
     struct TPrepared;
-    std::int32_t FWidth, FHeight;
+    std::int32_t FWidth;
     bool FEuclidean;
     std::shared_ptr<const TPrepared> FPrepared;
 };

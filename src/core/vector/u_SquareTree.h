@@ -15,8 +15,9 @@
 // dropped from a square only by a proof that another beats it at every point
 // of the closed square: by their bounds there, against the others' and the
 // winner raster's (u_CostCeiling), or pair by pair (u_PairDominance); so a
-// seed that ties the smallest value anywhere in the closed square stays. The squares are the certificate the pairs'
-// borders are traced by (u_PairEdges.h): every possible owner of every point is known.
+// seed that ties the smallest value anywhere in the closed square stays. The
+// squares are the certificate the pairs' borders are traced by
+// (u_PairEdges.h): every possible owner of every point is known.
 //
 // Only areas are traced: a seed that can win only at isolated points (one
 // after a zero or negative factor) is left out from the start.
