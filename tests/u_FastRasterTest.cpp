@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <random>
 
 namespace {
@@ -207,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(SeedSets, FastRasterTest,
 
 // The winner raster in bands of rows, as the vector cells read it: each band
 // the rows of the whole, to the last tie, whichever way it is filled, and
-// the bands together the whole picture, the last one shorter.
+// the bands together the whole picture, the last one shorter. The parts
+// handed on as they are filled cover each band once, in whole blocks of 4 x 4,
+// and hold their owners by then.
 TEST(FastRasterTest, BandsOfTheWinnerRasterAreTheWholeRowsForRow)
 {
     const TSeedList far =
@@ -230,13 +234,33 @@ TEST(FastRasterTest, BandsOfTheWinnerRasterAreTheWholeRowsForRow)
             for (const TFillMethod method : {TFillMethod::Fastest, TFillMethod::Reference}) {
                 std::vector<std::uint32_t> joined;
                 std::int32_t next = 0;
+                std::mutex lock;
+                std::vector<int> covered(static_cast<std::size_t>(c.Width) * static_cast<std::size_t>(c.Height), 0);
+                bool partsRight = true;
                 TFilledWinners(c.Width, c.Height, c.Seeds, euclidean, method)
-                    .ForEachBand([&](const TWinnerRaster &band) {
-                        EXPECT_EQ(band.Top, next) << c.Name;
-                        EXPECT_EQ(band.Width, c.Width) << c.Name;
-                        next = band.Top + band.Height;
-                        joined.insert(joined.end(), band.Winners.begin(), band.Winners.end());
-                    });
+                    .ForEachBand(
+                        [&](const TWinnerRaster &band) {
+                            EXPECT_EQ(band.Top, next) << c.Name;
+                            EXPECT_EQ(band.Width, c.Width) << c.Name;
+                            next = band.Top + band.Height;
+                            joined.insert(joined.end(), band.Winners.begin(), band.Winners.end());
+                        },
+                        [&](const TWinnerRaster &band, const TWinnerSource::TPart &part) {
+                            const std::lock_guard<std::mutex> hold(lock);
+                            partsRight = partsRight && part.X0 % 4 == 0 && part.Y0 % 4 == 0
+                                         && ((part.X1 + 1) % 4 == 0 || part.X1 + 1 == c.Width)
+                                         && ((part.Y1 + 1) % 4 == 0 || part.Y1 + 1 == c.Height) && part.Y0 >= band.Top
+                                         && part.Y1 < band.Top + band.Height;
+                            for (std::int32_t y = part.Y0; y <= part.Y1; ++y) {
+                                for (std::int32_t x = part.X0; x <= part.X1; ++x) {
+                                    ++covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.Width)
+                                              + static_cast<std::size_t>(x)];
+                                    partsRight = partsRight && band.At(x, y) == whole.At(x, y);
+                                }
+                            }
+                        });
+                EXPECT_TRUE(partsRight) << c.Name;
+                EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](int n) { return n == 1; })) << c.Name;
                 EXPECT_EQ(next, c.Height) << c.Name;
                 EXPECT_TRUE(joined == std::vector<std::uint32_t>(whole.Winners.begin(), whole.Winners.end()))
                     << c.Name << (euclidean ? " euclidean" : " manhattan")

@@ -688,7 +688,7 @@ TFastFillPlan::TFastFillPlan(std::int32_t width, std::int32_t height, const TSee
     FPrepared = std::move(prepared);
 }
 
-void TFastFillPlan::Fill(const TFillTarget &target) const
+void TFastFillPlan::Fill(const TFillTarget &target, const TTileFilled &filled) const
 {
     const TFastFill fill(target, FPrepared->Infos, FEuclidean);
     const std::vector<std::uint32_t> &all = FPrepared->All;
@@ -703,8 +703,10 @@ void TFastFillPlan::Fill(const TFillTarget &target) const
     ForEachInParallel(tiles, workers, [&](unsigned worker, std::size_t t) {
         const std::int32_t x0 = static_cast<std::int32_t>(t % static_cast<std::size_t>(columns)) * TopTile;
         const std::int32_t y0 = (firstRow + static_cast<std::int32_t>(t / static_cast<std::size_t>(columns))) * TopTile;
-        fill.Fill(TTile{x0, std::max(y0, top), std::min(FWidth, x0 + TopTile) - 1, std::min(bottom, y0 + TopTile) - 1},
-                  all, scratch[worker]);
+        const TTile tile{x0, std::max(y0, top), std::min(FWidth, x0 + TopTile) - 1, std::min(bottom, y0 + TopTile) - 1};
+        fill.Fill(tile, all, scratch[worker]);
+        if (filled)
+            filled(tile.X0, tile.Y0, tile.X1, tile.Y1);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "raster/u_FillTarget.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The diagram's owners without examining every seed at every pixel, with the
@@ -32,9 +33,15 @@ class TFastFillPlan
 public:
     TFastFillPlan(std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean);
 
+    // Columns x0..x1 and rows y0..y1 of the target (ends included), just filled.
+    using TTileFilled = std::function<void(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1)>;
+
     bool Usable() const { return FPrepared != nullptr; }
-    // Fills every cell of the target's band. Only when usable.
-    void Fill(const TFillTarget &target) const;
+    // Fills every cell of the target's band. Only when usable. `filled`, when
+    // given, is called for each tile as soon as it is filled, on the thread
+    // that filled it (so on several at once, for tiles that do not overlap):
+    // the band's columns and rows in tiles of 256 x 256 from multiples of 256.
+    void Fill(const TFillTarget &target, const TTileFilled &filled = {}) const;
 
 private:
     struct TPrepared;

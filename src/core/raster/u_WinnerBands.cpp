@@ -13,7 +13,14 @@ constexpr std::int32_t BandRows = 256;
 
 } // namespace
 
-void TFilledWinners::ForEachBand(const std::function<void(const TWinnerRaster &)> &take) const
+void THeldWinners::ForEachBand(const TBandTaker &take, const TPartTaker &parts) const
+{
+    if (parts && FWinners.Width > 0 && FWinners.Height > 0)
+        parts(FWinners, TPart{0, FWinners.Top, FWinners.Width - 1, FWinners.Top + FWinners.Height - 1});
+    take(FWinners);
+}
+
+void TFilledWinners::ForEachBand(const TBandTaker &take, const TPartTaker &parts) const
 {
     // The fast fill's preparation (its seeds sorted and the dominated ones
     // dropped) is the picture's, done once for all its bands.
@@ -30,10 +37,19 @@ void TFilledWinners::ForEachBand(const std::function<void(const TWinnerRaster &)
             band.Height = rows;
             band.Top = top;
             band.Winners.resize(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(rows));
+            TFastFillPlan::TTileFilled filled;
+            if (parts) {
+                filled = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+                    parts(band, TPart{x0, y0, x1, y1});
+                };
+            }
             plan->Fill(TFillTarget{band.Winners.data(), FWidth, FHeight, static_cast<std::size_t>(FWidth),
-                                   indices.data(), top, rows});
+                                   indices.data(), top, rows},
+                       filled);
         } else {
             FindWinnerBand(band, FWidth, FHeight, top, rows, FSeeds, FEuclidean, TFillMethod::Reference);
+            if (parts && FWidth > 0 && rows > 0)
+                parts(band, TPart{0, top, FWidth - 1, top + rows - 1});
         }
         take(band);
     }

@@ -1,6 +1,5 @@
 #include "vector/u_CostCeiling.h"
 
-#include "base/u_Workers.h"
 #include "geometry/u_Tolerances.h"
 
 #include <algorithm>
@@ -15,9 +14,6 @@ constexpr std::int64_t Block = 4;
 // Half a pixel's diagonal, rounded up; and its Manhattan length.
 constexpr double EuclideanReach = 0.70710679;
 constexpr double ManhattanReach = 1.0;
-
-// Block rows are shared among threads from about 4 ms of work.
-constexpr double PixelsPerThread = 4e6;
 
 // The ceiling of one seed over pixels x0..x1 x y0..y1 (exclusive ends): the
 // highest cost it reaches at any of them, plus its reach.
@@ -46,12 +42,21 @@ double BlockCeiling(const TWinnerRaster &band, const TSeedList &seeds, std::int6
 {
     const std::uint32_t *rows = band.Winners.data() + (y0 - band.Top) * band.Width;
     const std::uint32_t first = rows[x0];
-    bool one = true;
-    for (std::int64_t y = 0; y < y1 - y0; ++y) {
-        const std::uint32_t *row = rows + y * band.Width;
-        for (std::int64_t x = x0; x < x1; ++x)
-            one &= row[x] == first;
+    std::uint32_t differs = 0;
+    if (x1 - x0 == Block && y1 - y0 == Block) {
+        // A whole block, the usual case: fixed bounds, which the compiler
+        // turns into a few vector compares.
+        for (std::int64_t y = 0; y < Block; ++y) {
+            for (std::int64_t x = 0; x < Block; ++x)
+                differs |= rows[y * band.Width + x0 + x] ^ first;
+        }
+    } else {
+        for (std::int64_t y = 0; y < y1 - y0; ++y) {
+            for (std::int64_t x = x0; x < x1; ++x)
+                differs |= rows[y * band.Width + x] ^ first;
+        }
     }
+    const bool one = differs == 0;
     if (one) {
         if (owners.empty() || owners.back() != first)
             owners.push_back(first);
@@ -97,28 +102,23 @@ TCostCeiling::TCostCeiling(std::int32_t width, std::int32_t height, bool euclide
     FLevels.push_back(std::move(base));
 }
 
-void TCostCeiling::AddBand(const TWinnerRaster &band, const TSeedList &seeds, std::vector<std::uint8_t> &owns)
+void TCostCeiling::AddPart(const TWinnerRaster &band, const TWinnerSource::TPart &part, const TSeedList &seeds,
+                           std::vector<std::uint8_t> &owns)
 {
     TLevel &base = FLevels.front();
-    const std::int64_t width = band.Width, bottom = std::int64_t{band.Top} + band.Height;
     const double reach = FEuclidean ? EuclideanReach : ManhattanReach;
-    const std::int64_t firstRow = band.Top / Block, rows = (bottom + Block - 1) / Block - firstRow;
-    const unsigned workers = WorkersFor(static_cast<double>(width * band.Height), PixelsPerThread);
-    // Each thread's blocks' winners, marked once all are done.
-    std::vector<std::vector<std::uint32_t>> owners(workers);
-    ForEachInParallel(static_cast<std::size_t>(rows), workers, [&](unsigned worker, std::size_t r) {
-        const std::int64_t j = firstRow + static_cast<std::int64_t>(r);
-        const std::int64_t y0 = j * Block, y1 = std::min(bottom, y0 + Block);
-        for (std::int64_t i = 0; i < base.Columns; ++i) {
-            const std::int64_t x0 = i * Block, x1 = std::min(width, x0 + Block);
-            const double ceiling = BlockCeiling(band, seeds, x0, y0, x1, y1, FEuclidean, reach, owners[worker]);
-            base.Ceiling[static_cast<std::size_t>(j * base.Columns + i)] = RoundedUp(ceiling);
+    std::vector<std::uint32_t> owners;
+    for (std::int64_t y0 = part.Y0; y0 <= part.Y1; y0 += Block) {
+        const std::int64_t y1 = std::min(std::int64_t{part.Y1} + 1, y0 + Block);
+        for (std::int64_t x0 = part.X0; x0 <= part.X1; x0 += Block) {
+            const std::int64_t x1 = std::min(std::int64_t{part.X1} + 1, x0 + Block);
+            const double ceiling = BlockCeiling(band, seeds, x0, y0, x1, y1, FEuclidean, reach, owners);
+            base.Ceiling[static_cast<std::size_t>((y0 / Block) * base.Columns + x0 / Block)] = RoundedUp(ceiling);
         }
-    });
-    for (const std::vector<std::uint32_t> &found : owners) {
-        for (const std::uint32_t w : found)
-            owns[w] = 1;
     }
+    const std::lock_guard<std::mutex> hold(FOwnsLock);
+    for (const std::uint32_t w : owners)
+        owns[w] = 1;
 }
 
 void TCostCeiling::Finish()

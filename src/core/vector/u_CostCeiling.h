@@ -3,8 +3,10 @@
 #include "base/u_PlaneTypes.h"
 #include "base/u_TSeed.h"
 #include "raster/u_Raster.h"
+#include "raster/u_WinnerBands.h"
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 // How high the diagram's lowest cost can be over a square of the picture,
@@ -21,11 +23,14 @@
 class TCostCeiling
 {
 public:
-    // For a width x height picture, whose bands of the winner raster (each
-    // of whole blocks, but the last) are then added in turn, and Finish()ed.
-    // Each band marks the seeds that own a pixel of it in `owns` (by list index).
+    // For a width x height picture, whose parts of the winner raster (each
+    // of whole blocks, but at the picture's edges) are then added, all of
+    // them once, and Finish()ed. Each part marks the seeds that own a pixel
+    // of it in `owns` (by list index). Parts may be added on several threads
+    // at once.
     TCostCeiling(std::int32_t width, std::int32_t height, bool euclidean);
-    void AddBand(const TWinnerRaster &band, const TSeedList &seeds, std::vector<std::uint8_t> &owns);
+    void AddPart(const TWinnerRaster &band, const TWinnerSource::TPart &part, const TSeedList &seeds,
+                 std::vector<std::uint8_t> &owns);
     void Finish();
 
     // At least the lowest cost at every point of the closed square, a dyadic
@@ -43,4 +48,5 @@ private:
     // Level k holds squares of 4 * 2^k pixels.
     std::vector<TLevel> FLevels;
     bool FEuclidean;
+    std::mutex FOwnsLock;
 };

@@ -48,10 +48,12 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, 
     std::vector<std::uint8_t> marks(seeds.size(), 0);
     TCostCeiling ceiling(diagram.Width, diagram.Height, euclidean);
     TPointCells points(seeds);
-    winners.ForEachBand([&](const TWinnerRaster &band) {
-        ceiling.AddBand(band, seeds, marks);
-        points.AddBand(band);
-    });
+    // The ceiling is read off each tile as soon as it is filled, on the
+    // thread that filled it, while its owners are still in that core's cache.
+    winners.ForEachBand([&](const TWinnerRaster &band) { points.AddBand(band); },
+                        [&](const TWinnerRaster &band, const TWinnerSource::TPart &part) {
+                            ceiling.AddPart(band, part, seeds, marks);
+                        });
     ceiling.Finish();
     const std::vector<bool> owns(marks.begin(), marks.end());
     if (ownersKnown)
