@@ -113,18 +113,20 @@ void Distinct(std::vector<TCrossing> &crossings)
     crossings.resize(kept);
 }
 
-// The seeds whose half-planes, in doubles and each moved out by a bound of
-// its rounding, bound the polygon that holds the exact one; false when the
-// pair's circle misses that polygon by more than its own rounding, so that
-// the pair has no edge in the box. A half-plane that holds the whole loose
-// polygon, by more than its rounding, holds the exact one and is not needed.
 // A bounding seed and its half-plane in doubles.
 struct TBounding
 {
     std::uint32_t Seed;
     THalfPlaneOf<double> Plane;
+    // The length of its normal, asked at every cut.
+    double Normal;
 };
 
+// The seeds whose half-planes, in doubles and each moved out by a bound of
+// its rounding, bound the polygon that holds the exact one; false when the
+// pair's circle misses that polygon by more than its own rounding, so that
+// the pair has no edge in the box. A half-plane that holds the whole loose
+// polygon, by more than its rounding, holds the exact one and is not needed.
 bool RoughLook(const TPairProblem &problem, TExtended side, std::vector<TBounding> &bounding)
 {
     const TPlaneRect &box = problem.Box;
@@ -195,7 +197,7 @@ bool RoughLook(const TPairProblem &problem, TExtended side, std::vector<TBoundin
         const double needed = 2 * RoughRounding * h.Size;
         if (std::any_of(polygon.begin(), polygon.end(),
                         [&h, needed](const TCornerOf<double> &p) { return h.At(p.X, p.Y) <= needed; }))
-            bounding.push_back({plane.second, h});
+            bounding.push_back({plane.second, h, std::hypot(h.Nx, h.Ny)});
     }
     return true;
 }
@@ -349,7 +351,7 @@ private:
         if (!(std::fabs(x) <= static_cast<double>(FHw) + room && std::fabs(y) <= static_cast<double>(FHh) + room))
             return false;
         return std::all_of(FBounding->begin(), FBounding->end(), [x, y, room](const TBounding &b) {
-            return b.Plane.At(x, y) + 2 * RoughRounding * b.Plane.Size + room * std::hypot(b.Plane.Nx, b.Plane.Ny) >= 0;
+            return b.Plane.At(x, y) + 2 * RoughRounding * b.Plane.Size + room * b.Normal >= 0;
         });
     }
 

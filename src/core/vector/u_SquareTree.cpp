@@ -257,7 +257,8 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
 {
     const std::size_t champions = kept.size() <= MostForPairs ? 4 : 1;
     const TExtended cx = (rect.X0 + rect.X1) / 2, cy = (rect.Y0 + rect.Y1) / 2;
-    std::vector<std::pair<TExtended, std::uint32_t>> byCost;
+    thread_local std::vector<std::pair<TExtended, std::uint32_t>> byCost;
+    byCost.clear();
     for (const std::uint32_t i : kept)
         byCost.push_back({PlaneCost(FSites[i], cx, cy, FEuclidean), i});
     // Equal values in list order, as `kept` is; only the first few are tried.
