@@ -94,6 +94,19 @@ std::vector<TCase> Cases()
                              seeds.emplace_back(TPoint{x(random), y(random)}, ColorOf(i), factor(random));
                          return seeds;
                      }()});
+    // Enough seeds over several top tiles that each tile starts from those
+    // near it only: factors far apart, so that light seeds far off still win
+    // there, some of them outside the picture; and a lattice of ties.
+    cases.push_back({"factors far apart over four tiles", 300, 270,
+                     RandomSeeds(TSeedSpread{300, -200, -200, 500, 470, 0.05, 3.0, 77})});
+    cases.push_back({"a lattice over four tiles", 300, 270, [] {
+                         TSeedList seeds;
+                         for (std::int32_t y = 5; y < 270; y += 15) {
+                             for (std::int32_t x = 0; x < 300; x += 15)
+                                 seeds.emplace_back(TPoint{x, y}, ColorOf(seeds.size()), 1.0);
+                         }
+                         return seeds;
+                     }()});
     cases.push_back({"duplicates", 90, 70,
                      Listed({{20, 20, 1.0}, {20, 20, 1.0}, {60, 40, 2.0}, {60, 40, 2.0}, {20, 20, 0.999999}})});
     cases.push_back({"ties on bisectors", 81, 61,

@@ -3,6 +3,7 @@
 #include "base/u_Workers.h"
 
 #include "raster/u_PairDominance.h"
+#include "raster/u_SeedBuckets.h"
 #include "raster/u_WeightedDistance.h"
 
 #include <QtGlobal>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -71,6 +73,8 @@ struct TScratch
     std::vector<double> Sx, Sy, Weight, Estimate;
     std::vector<std::uint32_t> Candidates;
     std::vector<std::uint32_t> Beaten;
+    // A top tile's seeds near it, and those it starts from.
+    std::vector<std::uint32_t> Near, First;
 };
 
 // Two seeds along one row of a tile, for the estimate pass: each seed's
@@ -167,9 +171,10 @@ public:
         : FTarget(target), FSeeds(seeds), FEuclidean(euclidean)
     {}
 
-    void Fill(const TTile &tile, const std::vector<std::uint32_t> &all, TScratch &scratch) const
+    void Fill(const TTile &tile, const std::vector<std::uint32_t> &all, const TSeedBuckets *buckets,
+              TScratch &scratch) const
     {
-        Process(tile, all, 0, scratch);
+        Process(tile, buckets != nullptr && Nearby(tile, *buckets, scratch) ? scratch.First : all, 0, scratch);
     }
 
 private:
@@ -285,20 +290,48 @@ private:
             const TSeedInfo &s = FSeeds[candidates[k]];
             if (!Estimable(s, t))
                 return false;
-            const auto nearX = static_cast<double>(std::int64_t{std::clamp(s.X, t.X0, t.X1)} - s.X);
-            const auto nearY = static_cast<double>(std::int64_t{std::clamp(s.Y, t.Y0, t.Y1)} - s.Y);
-            // Offsets of estimable seeds are far below 2^53: exact as doubles.
-            const auto farX = static_cast<double>(std::max(s.X - std::int64_t{t.X0}, std::int64_t{t.X1} - s.X));
-            const auto farY = static_cast<double>(std::max(s.Y - std::int64_t{t.Y0}, std::int64_t{t.Y1} - s.Y));
-            if (FEuclidean) {
-                const double weight = s.Factor * s.Factor;
-                scratch.Lo[k] = weight * (nearX * nearX + nearY * nearY);
-                scratch.Hi[k] = weight * (farX * farX + farY * farY);
-            } else {
-                scratch.Lo[k] = s.Factor * (std::fabs(nearX) + std::fabs(nearY));
-                scratch.Hi[k] = s.Factor * (farX + farY);
-            }
+            EstimatedBound(s, t, scratch.Lo[k], scratch.Hi[k]);
         }
+        return true;
+    }
+
+    void EstimatedBound(const TSeedInfo &s, const TTile &t, double &lo, double &hi) const
+    {
+        const auto nearX = static_cast<double>(std::int64_t{std::clamp(s.X, t.X0, t.X1)} - s.X);
+        const auto nearY = static_cast<double>(std::int64_t{std::clamp(s.Y, t.Y0, t.Y1)} - s.Y);
+        // Offsets of estimable seeds are far below 2^53: exact as doubles.
+        const auto farX = static_cast<double>(std::max(s.X - std::int64_t{t.X0}, std::int64_t{t.X1} - s.X));
+        const auto farY = static_cast<double>(std::max(s.Y - std::int64_t{t.Y0}, std::int64_t{t.Y1} - s.Y));
+        if (FEuclidean) {
+            const double weight = s.Factor * s.Factor;
+            lo = weight * (nearX * nearX + nearY * nearY);
+            hi = weight * (farX * farX + farY * farY);
+        } else {
+            lo = s.Factor * (std::fabs(nearX) + std::fabs(nearY));
+            hi = s.Factor * (farX + farY);
+        }
+    }
+
+    // A top tile's first candidates, where every seed allows estimates over
+    // every tile: the seeds whose lowest estimated value over it may be
+    // within BoundMargin of the lowest highest value among the seeds around
+    // it. From these KeepByBounds keeps just the seeds it keeps from all: it
+    // drops each seed left out as beaten (its lowest is above the lowest
+    // highest of all, by the margin), and as beaten too any seed that only a
+    // left-out one comes before (its lowest is above that one's highest).
+    // False where no seed is near the tile: it then starts from all.
+    bool Nearby(const TTile &t, const TSeedBuckets &buckets, TScratch &scratch) const
+    {
+        buckets.Meeting(t.X0, t.Y0, t.X1, t.Y1, scratch.Near);
+        if (scratch.Near.empty())
+            return false;
+        double lowestHigh = Infinity;
+        for (const std::uint32_t i : scratch.Near) {
+            double lo, hi;
+            EstimatedBound(FSeeds[i], t, lo, hi);
+            lowestHigh = std::min(lowestHigh, hi);
+        }
+        buckets.Within(t.X0, t.Y0, t.X1, t.Y1, lowestHigh * BoundMargin, scratch.First);
         return true;
     }
 
@@ -644,12 +677,16 @@ double FillNanoseconds(std::int32_t width, std::int32_t height, std::size_t seed
 // about 8 ms; a second thread is started from 4 ms.
 constexpr double FillNanosecondsPerThread = 4e6;
 
+// From this many seeds a top tile's first cut looks only at those near it.
+constexpr std::size_t SeedsForBuckets = 256;
+
 } // namespace
 
 struct TFastFillPlan::TPrepared
 {
     std::vector<TSeedInfo> Infos;
     std::vector<std::uint32_t> All;
+    std::optional<TSeedBuckets> Buckets;
 };
 
 TFastFillPlan::TFastFillPlan(std::int32_t width, std::int32_t height, const TSeedList &seeds, bool euclidean)
@@ -684,6 +721,27 @@ TFastFillPlan::TFastFillPlan(std::int32_t width, std::int32_t height, const TSee
     }
     auto prepared = std::make_shared<TPrepared>();
     prepared->All = Undominated(infos, euclidean);
+    // The estimate holds for a seed over every tile where it holds at the
+    // picture's corners: a positive, moderate factor and, for Euclidean,
+    // offsets of at most 4096 across and 2^24 down.
+    const bool estimable = std::all_of(prepared->All.begin(), prepared->All.end(), [&](std::uint32_t i) {
+        const TSeedInfo &s = infos[i];
+        const std::int64_t dx = std::max(std::abs(std::int64_t{s.X}), std::abs(std::int64_t{width} - 1 - s.X));
+        const std::int64_t dy = std::max(std::abs(std::int64_t{s.Y}), std::abs(std::int64_t{height} - 1 - s.Y));
+        return s.Factor > 0 && s.Moderate && (!euclidean || (dx <= 4096 && dy <= (std::int64_t{1} << 24)));
+    });
+    if (estimable && prepared->All.size() >= SeedsForBuckets) {
+        std::vector<std::int32_t> xs(infos.size()), ys(infos.size());
+        std::vector<double> weights(infos.size());
+        for (std::size_t i = 0; i < infos.size(); ++i) {
+            xs[i] = infos[i].X;
+            ys[i] = infos[i].Y;
+            weights[i] = euclidean ? infos[i].Factor * infos[i].Factor : infos[i].Factor;
+        }
+        TSeedBuckets buckets(prepared->All, xs, ys, weights, euclidean);
+        if (buckets.Usable())
+            prepared->Buckets.emplace(std::move(buckets));
+    }
     prepared->Infos = std::move(infos);
     FPrepared = std::move(prepared);
 }
@@ -704,7 +762,7 @@ void TFastFillPlan::Fill(const TFillTarget &target, const TTileFilled &filled) c
         const std::int32_t x0 = static_cast<std::int32_t>(t % static_cast<std::size_t>(columns)) * TopTile;
         const std::int32_t y0 = (firstRow + static_cast<std::int32_t>(t / static_cast<std::size_t>(columns))) * TopTile;
         const TTile tile{x0, std::max(y0, top), std::min(FWidth, x0 + TopTile) - 1, std::min(bottom, y0 + TopTile) - 1};
-        fill.Fill(tile, all, scratch[worker]);
+        fill.Fill(tile, all, FPrepared->Buckets ? &*FPrepared->Buckets : nullptr, scratch[worker]);
         if (filled)
             filled(tile.X0, tile.Y0, tile.X1, tile.Y1);
     });
