@@ -100,9 +100,9 @@ void TSeedBuckets::Within(std::int32_t x0, std::int32_t y0, std::int32_t x1, std
     const auto gap = [](std::int64_t low, std::int64_t high, std::int64_t from, std::int64_t to) {
         return static_cast<double>(std::max<std::int64_t>({0, from - high, low - to}));
     };
-    // No square further off than `reach` in either direction can hold a
-    // seed within the limit, whatever its weight: found from the least
-    // weight of all and then checked as the squares are.
+    // Squares more than `reach` away, across or down, hold no seed within
+    // the limit whatever their weight: `reach` is guessed from the least
+    // weight of all and then checked with the squares' own arithmetic.
     const double least = *std::min_element(FLeastWeight.begin(), FLeastWeight.end());
     std::int64_t c0 = 0, r0 = 0, c1 = FColumns - 1, r1 = FRows - 1;
     const double guess = FEuclidean ? std::sqrt(limit / least) : limit / least;
