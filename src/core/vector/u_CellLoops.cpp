@@ -186,26 +186,14 @@ void BuildCellLoops(TVectorDiagram &diagram, const std::vector<std::uint32_t> &s
     }
     // Seeds without an edge keep the centres of their pixels: those not
     // gathered already are read for now.
-    constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> slot(seeds, NoSlot);
-    std::vector<std::vector<TPlanePoint>> points;
+    std::vector<std::uint32_t> unknown;
     for (const std::uint32_t seed : seedOf) {
-        if (first[seed] == first[seed + 1] && !known.Knows(seed)) {
-            slot[seed] = static_cast<std::uint32_t>(points.size());
-            points.emplace_back();
-        }
+        if (first[seed] == first[seed + 1] && !known.Knows(seed))
+            unknown.push_back(seed);
     }
-    if (!points.empty()) {
-        winners.ForEachBand([&](const TWinnerRaster &band) {
-            for (std::int32_t y = band.Top; y < band.Top + band.Height; ++y) {
-                for (std::int32_t x = 0; x < band.Width; ++x) {
-                    const std::uint32_t w = band.At(x, y);
-                    if (w < seeds && slot[w] != NoSlot)
-                        points[slot[w]].push_back({x + 0.5L, y + 0.5L});
-                }
-            }
-        });
-    }
+    TPointCells late(seeds, unknown);
+    if (!late.Empty())
+        winners.ForEachBand([&](const TWinnerRaster &band) { late.AddBand(band); });
     // Each cell on its own, on all processors; their open ends summed after.
     diagram.Cells.resize(seedOf.size());
     std::vector<std::size_t> open(seedOf.size(), 0);
@@ -215,7 +203,7 @@ void BuildCellLoops(TVectorDiagram &diagram, const std::vector<std::uint32_t> &s
                           TVectorCell &cell = diagram.Cells[i];
                           cell.Seed = seed;
                           if (first[seed] == first[seed + 1]) {
-                              cell.Points = slot[seed] != NoSlot ? std::move(points[slot[seed]]) : known.Take(seed);
+                              cell.Points = late.Knows(seed) ? late.Take(seed) : known.Take(seed);
                           } else {
                               const std::vector<std::uint32_t> edges(edgesBySeed.begin() + first[seed],
                                                                      edgesBySeed.begin() + first[seed + 1]);

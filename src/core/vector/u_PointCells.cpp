@@ -33,6 +33,14 @@ TPointCells::TPointCells(const TSeedList &seeds) : FSlot(seeds.size(), NoSlot)
     }
 }
 
+TPointCells::TPointCells(std::size_t seeds, const std::vector<std::uint32_t> &which) : FSlot(seeds, NoSlot)
+{
+    for (const std::uint32_t seed : which) {
+        FSlot[seed] = static_cast<std::uint32_t>(FPoints.size());
+        FPoints.emplace_back();
+    }
+}
+
 void TPointCells::AddBand(const TWinnerRaster &band)
 {
     if (FPoints.empty())
@@ -40,7 +48,7 @@ void TPointCells::AddBand(const TWinnerRaster &band)
     for (std::int32_t y = band.Top; y < band.Top + band.Height; ++y) {
         for (std::int32_t x = 0; x < band.Width; ++x) {
             const std::uint32_t w = band.At(x, y);
-            if (FSlot[w] != NoSlot)
+            if (w < FSlot.size() && FSlot[w] != NoSlot)
                 FPoints[FSlot[w]].push_back({x + 0.5L, y + 0.5L});
         }
     }

@@ -16,7 +16,11 @@ class TPointCells
 {
 public:
     explicit TPointCells(const TSeedList &seeds);
+    // The pixels of just these seeds (list indices below `seeds`): those the
+    // tracing found without an edge that the seed list did not foretell.
+    TPointCells(std::size_t seeds, const std::vector<std::uint32_t> &which);
     void AddBand(const TWinnerRaster &band);
+    bool Empty() const { return FPoints.empty(); }
 
     // Whether the seed's pixels were gathered; and they, once.
     bool Knows(std::uint32_t seed) const { return FSlot[seed] != NoSlot; }
