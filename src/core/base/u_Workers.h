@@ -5,22 +5,29 @@
 #include <functional>
 
 // Work shared among the processor's cores, for the fast fill and the vector
-// cells. Threads are started for one call and joined at its end, and a thread
-// that waits sleeps rather than spins: on a machine of two cores a spinning
-// waiter held the core the thread it waited for had to run on, and a first
-// parallel step cost 5 ms instead of 0.4 ms (docs/performance.md).
+// cells. The threads are started the first time they are asked for and kept
+// for the life of the process, so that a call costs a wake-up instead of a
+// thread's start (0.15 to 0.2 ms each on the virtual machines measured, and a
+// tracing makes a dozen calls). A thread that waits sleeps rather than spins:
+// on a machine of two cores a spinning waiter held the core the thread it
+// waited for had to run on, and a first parallel step cost 5 ms instead of
+// 0.4 ms (docs/performance.md).
 
-// How many threads `work` units are worth: one, and one more for each
-// `perThread` units, up to the number of processors the process may run on.
-// `perThread` is the work from which a second thread saves more than starting
-// it costs, measured by each caller for its own units.
+// How many threads `work` units are worth: one below `perThread` units, and
+// from there one more for each quarter of `perThread`, up to the number of
+// processors the process may run on. `perThread` is the work from which a
+// second thread saves more than starting it costs, measured by each caller
+// for its own units.
 unsigned WorkersFor(double work, double perThread);
 
 // Calls task(worker, index) once for every index below `count`, the indices
-// handed out in increasing order to `workers` threads (the calling one among
-// them), `worker` naming the thread (0 .. workers - 1) so that each can keep
-// its own scratch memory. Returns when all are done. When a task throws, no
-// further index is handed out, and the first exception is thrown again here.
+// handed out in increasing order to at most `workers` threads (the calling one
+// among them), `worker` naming the thread (0 .. workers - 1) so that each can
+// keep its own scratch memory. Returns when all are done. A thread that is
+// busy elsewhere, or cannot be started, leaves its share to the others: the
+// calling thread alone finishes every call, so a task may itself call this.
+// When a task throws, no further index is handed out, and the first
+// exception is thrown again here.
 void ForEachInParallel(std::size_t count, unsigned workers, const std::function<void(unsigned, std::size_t)> &task);
 
 // Sorts [first, last) as std::sort would by `less` (the same order, ties as
