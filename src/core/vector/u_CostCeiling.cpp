@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -98,7 +99,7 @@ float RoundedUp(double value)
 TCostCeiling::TCostCeiling(std::int32_t width, std::int32_t height, bool euclidean) : FEuclidean(euclidean)
 {
     TLevel base{(std::int64_t{width} + Block - 1) / Block, (std::int64_t{height} + Block - 1) / Block, {}};
-    base.Ceiling.assign(static_cast<std::size_t>(base.Columns * base.Rows), -HUGE_VALF);
+    base.Ceiling.resize(static_cast<std::size_t>(base.Columns * base.Rows));
     FLevels.push_back(std::move(base));
 }
 
@@ -108,14 +109,17 @@ void TCostCeiling::AddPart(const TWinnerRaster &band, const TWinnerSource::TPart
     TLevel &base = FLevels.front();
     const double reach = FEuclidean ? EuclideanReach : ManhattanReach;
     std::vector<std::uint32_t> owners;
+    std::int64_t blocks = 0;
     for (std::int64_t y0 = part.Y0; y0 <= part.Y1; y0 += Block) {
         const std::int64_t y1 = std::min(std::int64_t{part.Y1} + 1, y0 + Block);
         for (std::int64_t x0 = part.X0; x0 <= part.X1; x0 += Block) {
             const std::int64_t x1 = std::min(std::int64_t{part.X1} + 1, x0 + Block);
             const double ceiling = BlockCeiling(band, seeds, x0, y0, x1, y1, FEuclidean, reach, owners);
             base.Ceiling[static_cast<std::size_t>((y0 / Block) * base.Columns + x0 / Block)] = RoundedUp(ceiling);
+            ++blocks;
         }
     }
+    FBlocksAdded.fetch_add(blocks, std::memory_order_relaxed);
     const std::lock_guard<std::mutex> hold(FOwnsLock);
     for (const std::uint32_t w : owners)
         owns[w] = 1;
@@ -123,6 +127,9 @@ void TCostCeiling::AddPart(const TWinnerRaster &band, const TWinnerSource::TPart
 
 void TCostCeiling::Finish()
 {
+    const TLevel &base = FLevels.front();
+    if (FBlocksAdded.load() != base.Columns * base.Rows)
+        throw std::logic_error("the cost ceiling was not given every block of the picture once");
     while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) {
         const TLevel &below = FLevels.back();
         TLevel level{(below.Columns + 1) / 2, (below.Rows + 1) / 2, {}};

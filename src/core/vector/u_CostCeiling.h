@@ -5,6 +5,7 @@
 #include "raster/u_Raster.h"
 #include "raster/u_WinnerBands.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -42,11 +43,14 @@ private:
     struct TLevel
     {
         std::int64_t Columns, Rows;
-        // Rounded up to floats: half the memory, and bound enough.
-        std::vector<float> Ceiling;
+        // Rounded up to floats: half the memory, and bound enough. The
+        // blocks' level is not cleared: the parts write every block, on the
+        // fill's threads, and Finish checks that they did.
+        std::vector<float, TRasterAllocator<float>> Ceiling;
     };
     // Level k holds squares of 4 * 2^k pixels.
     std::vector<TLevel> FLevels;
+    std::atomic<std::int64_t> FBlocksAdded{0};
     bool FEuclidean;
     std::mutex FOwnsLock;
 };
