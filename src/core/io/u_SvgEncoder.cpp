@@ -12,10 +12,12 @@
 
 namespace {
 
-// Cells are written in runs of this many, each run's text some 300 KB at
-// 100,000 cells; a second thread from about 20,000 cells (some 60 ms).
-constexpr std::size_t RunCells = 1024;
-constexpr double CellsPerThread = 20000;
+// Cells are written in runs, a few for each thread, of at most this many, each
+// run's text some 300 KB at 100,000 cells; a cell takes some 3 us, and a
+// second thread pays from 1,000 (3 ms).
+constexpr std::size_t MostRunCells = 1024;
+constexpr std::size_t RunsPerThread = 4;
+constexpr double CellsPerThread = 1000;
 
 // A number with three decimals at most and no trailing zeros: "12.5", "3",
 // "-0.25": the value rounded to a thousandth (halves away from zero), as
@@ -198,21 +200,25 @@ void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std:
     // for many cells) and handed on in order, a few runs at a time, so that
     // a large file is never held whole.
     const std::size_t cells = diagram.Cells.size();
-    const std::size_t runs = (cells + RunCells - 1) / RunCells;
     const unsigned workers = WorkersFor(static_cast<double>(cells), CellsPerThread);
-    const std::size_t batch = 2 * static_cast<std::size_t>(workers);
+    const std::size_t runCells = std::clamp<std::size_t>(cells / (RunsPerThread * workers), 1, MostRunCells);
+    const std::size_t runs = (cells + runCells - 1) / runCells;
+    // As many runs at a time as make two of the largest for each thread.
+    const std::size_t batch = 2 * static_cast<std::size_t>(workers) * (MostRunCells / runCells);
     std::vector<QByteArray> texts(std::min(batch, runs));
     for (std::size_t first = 0; first < runs; first += batch) {
         const std::size_t count = std::min(batch, runs - first);
         ForEachInParallel(count, workers, [&](unsigned, std::size_t k) {
             QByteArray &text = texts[k];
             text.truncate(0);
-            const std::size_t begin = (first + k) * RunCells, end = std::min(cells, begin + RunCells);
+            const std::size_t begin = (first + k) * runCells, end = std::min(cells, begin + runCells);
             for (std::size_t c = begin; c < end; ++c)
                 PutCell(text, diagram, diagram.Cells[c], seeds, lines);
         });
+        std::vector<TByteBlock> blocks(count);
         for (std::size_t k = 0; k < count; ++k)
-            sink.Write(texts[k]);
+            blocks[k] = {texts[k].constData(), static_cast<std::size_t>(texts[k].size())};
+        sink.Write(blocks);
     }
     out.truncate(0);
     if (dots)
