@@ -1,5 +1,6 @@
 #include "raster/u_RasterMemory.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include <sys/mman.h>
@@ -29,3 +30,19 @@ void *AllocateRaster(std::size_t bytes)
 }
 
 void FreeRaster(void *memory) noexcept { std::free(memory); }
+
+void PrefaultPages(void *memory, std::size_t bytes) noexcept
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t Page = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + Page - 1) & ~(Page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(Page - 1);
+    // A failure (an older system, no memory left) leaves the pages to be
+    // faulted in as they are written.
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}

@@ -8,6 +8,13 @@
 // pages (a few faults instead of thousands while a fill first touches it),
 // and new cells are left as they are, since a fill writes every one.
 
+// Has the system map the whole pages within [memory, memory + bytes) for
+// writing at once, one call instead of a fault at the first write to each
+// (MADV_POPULATE_WRITE; where the system has no such call, nothing is done).
+// For memory about to be written whole by several threads, whose faults
+// would otherwise queue behind each other.
+void PrefaultPages(void *memory, std::size_t bytes) noexcept;
+
 // `bytes` of memory, on huge pages from 128 KB up (rounded up to whole 2 MB
 // pages); nullptr when there is none.
 // Free it with FreeRaster.

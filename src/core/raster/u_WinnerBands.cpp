@@ -36,7 +36,12 @@ void TFilledWinners::ForEachBand(const TBandTaker &take, const TPartTaker &parts
             band.Width = FWidth;
             band.Height = rows;
             band.Top = top;
+            const std::uint32_t *before = band.Winners.data();
             band.Winners.resize(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(rows));
+            // The first band's memory is new: mapped at once, its pages do
+            // not fault one by one on the fill's threads.
+            if (band.Winners.data() != before)
+                PrefaultPages(band.Winners.data(), band.Winners.size() * sizeof(std::uint32_t));
             TFastFillPlan::TTileFilled filled;
             if (parts) {
                 filled = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
