@@ -25,8 +25,9 @@ unsigned Processors()
 }
 
 // Each caller's threshold was measured with a thread started for every call;
-// a kept thread is woken in about 0.1 ms instead of started in 0.15 to 0.4, so
-// once the work pays for one helper it pays for one more in each quarter of it.
+// a kept thread is woken in 0.05 to 0.1 ms instead of started in some 0.15
+// (docs/performance.md), so once the work pays for one helper it pays for one
+// more in each quarter of it.
 constexpr double HelpersPerThreshold = 4;
 
 } // namespace
@@ -94,8 +95,8 @@ private:
 // Wake-ups and starts are passed on: the caller wakes or starts one helper,
 // each helper that joins wakes up to two more, and each new thread starts up
 // to two more, so that the caller is at work at once instead of after a
-// system call for every helper (a wake-up takes about 0.1 ms on the virtual
-// machines measured, a thread's start 0.15 to 0.4 ms), and the last helper
+// system call for every helper (a wake-up takes 0.05 to 0.1 ms on the virtual
+// machines measured, a thread's start some 0.15 ms), and the last helper
 // comes after a few of them in turn, not after all.
 class TPool
 {

@@ -7,7 +7,7 @@
 // Work shared among the processor's cores, for the fast fill and the vector
 // cells. The threads are started the first time they are asked for and kept
 // for the life of the process, so that a call costs a wake-up instead of a
-// thread's start (0.15 to 0.2 ms each on the virtual machines measured, and a
+// thread's start (some 0.15 ms each on the virtual machines measured, and a
 // tracing makes a dozen calls). A thread that waits sleeps rather than spins:
 // on a machine of two cores a spinning waiter held the core the thread it
 // waited for had to run on, and a first parallel step cost 5 ms instead of
