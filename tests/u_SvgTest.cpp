@@ -24,6 +24,7 @@
 #include <map>
 #include <numbers>
 #include <numeric>
+#include <stdexcept>
 
 namespace {
 
@@ -556,6 +557,35 @@ TEST(SvgFileTest, CellsFromBandsAreThoseFromTheWholeRaster)
         EXPECT_EQ(told, OwningSeeds(whole, seeds.size())) << euclidean;
         EXPECT_TRUE(told[seeds.size() - 3]) << "the twin wins its own pixel";
     }
+}
+
+// The cost ceiling's blocks are not cleared: a source whose parts leave a
+// block out would leave its ceiling undefined, so the tracing refuses it
+// rather than prune by it.
+TEST(SvgFileTest, ASourceWhosePartsLeaveABlockOutIsRefused)
+{
+    class TPartsShort final : public TWinnerSource
+    {
+    public:
+        explicit TPartsShort(const TWinnerRaster &winners) : FWinners(winners) {}
+        using TWinnerSource::ForEachBand;
+        std::int32_t Width() const override { return FWinners.Width; }
+        std::int32_t Height() const override { return FWinners.Height; }
+        void ForEachBand(const TBandTaker &take, const TPartTaker &parts) const override
+        {
+            // All but the last column of blocks.
+            if (parts)
+                parts(FWinners, TPart{0, 0, FWinners.Width - 5, FWinners.Height - 1});
+            take(FWinners);
+        }
+
+    private:
+        const TWinnerRaster &FWinners;
+    };
+    const TSeedList seeds = SpreadSeeds(45, 20, 64, 48, 0.3);
+    const TWinnerRaster winners = FindWinners(64, 48, seeds, true);
+    EXPECT_THROW(TraceCells(seeds, TPartsShort(winners), true), std::logic_error);
+    EXPECT_NO_THROW(TraceCells(seeds, THeldWinners(winners), true));
 }
 
 TEST(SvgFileTest, GrowsWithTheBordersNotThePixels)
