@@ -1,5 +1,6 @@
 #include "io/u_FileAccess.h"
 #include "base/u_Errors.h"
+#include "io/u_FileReplacement.h"
 #include "io/u_SourceFile.h"
 #include "text/u_SourceText.h"
 
@@ -20,7 +21,8 @@
 
 namespace {
 
-const QString Name = QStringLiteral("voronoi.bmp");
+const QByteArray Name = "voronoi.bmp";
+const QString NameText = QString::fromLatin1(Name);
 const QByteArray OldContent("the old picture");
 
 // Runs WriteFileReplacing in a child and returns the failure's message, or
@@ -35,7 +37,7 @@ std::string WriteInChild(const QByteArray &bytes, bool asNobody, long long fileS
 
 std::string CannotCreate(const TWorkingFolder &folder, int error)
 {
-    return (QStringLiteral("Cannot create file \"") + folder.File(Name) + QStringLiteral("\". ")
+    return (QStringLiteral("Cannot create file \"") + folder.File(NameText) + QStringLiteral("\". ")
             + SystemErrorText(error))
         .toStdString();
 }
@@ -49,37 +51,37 @@ TEST(SystemErrorTextTest, DropsTrailingControlsBlanksAndFullStops)
 TEST(WriteFileReplacingTest, ReplacesTheContentAndKeepsThePermissions)
 {
     TWorkingFolder folder;
-    WriteBytes(folder.File(Name), OldContent);
-    ::chmod(QFile::encodeName(folder.File(Name)).constData(), 0604);
+    WriteBytes(folder.File(NameText), OldContent);
+    ::chmod(QFile::encodeName(folder.File(NameText)).constData(), 0604);
     WriteFileReplacing(Name, QByteArray("new"));
-    EXPECT_EQ(ReadBytes(folder.File(Name)), QByteArray("new"));
+    EXPECT_EQ(ReadBytes(folder.File(NameText)), QByteArray("new"));
     struct stat info
     {};
-    ASSERT_EQ(::stat(QFile::encodeName(folder.File(Name)).constData(), &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(folder.File(NameText)).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
-    EXPECT_EQ(folder.Entries(), QStringList{Name}) << "no temporary file is left";
+    EXPECT_EQ(folder.Entries(), QStringList{NameText}) << "no temporary file is left";
 
     WriteFileReplacing(Name, QByteArray());
-    EXPECT_EQ(ReadBytes(folder.File(Name)), QByteArray()) << "an empty write still replaces";
+    EXPECT_EQ(ReadBytes(folder.File(NameText)), QByteArray()) << "an empty write still replaces";
 }
 
 TEST(WriteFileReplacingTest, AReadOnlyFileCannotBeReplaced)
 {
     TWorkingFolder folder;
-    WriteBytes(folder.File(Name), OldContent);
-    QFile::setPermissions(folder.File(Name), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    WriteBytes(folder.File(NameText), OldContent);
+    QFile::setPermissions(folder.File(NameText), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     EXPECT_EQ(WriteInChild("new", true), CannotCreate(folder, EACCES));
-    EXPECT_EQ(ReadBytes(folder.File(Name)), OldContent);
-    EXPECT_EQ(folder.Entries(), QStringList{Name});
+    EXPECT_EQ(ReadBytes(folder.File(NameText)), OldContent);
+    EXPECT_EQ(folder.Entries(), QStringList{NameText});
 }
 
 TEST(WriteFileReplacingTest, AFolderOfThatNameIsLeftAlone)
 {
     TWorkingFolder folder;
-    ASSERT_TRUE(QDir(folder.Path()).mkdir(Name));
+    ASSERT_TRUE(QDir(folder.Path()).mkdir(NameText));
     EXPECT_EQ(WriteInChild("new", false), CannotCreate(folder, EISDIR));
-    EXPECT_TRUE(QFileInfo(folder.File(Name)).isDir());
-    EXPECT_EQ(folder.Entries(), QStringList{Name});
+    EXPECT_TRUE(QFileInfo(folder.File(NameText)).isDir());
+    EXPECT_EQ(folder.Entries(), QStringList{NameText});
 }
 
 TEST(WriteFileReplacingTest, AFolderThatIsNotWritableIsReported)
@@ -89,14 +91,14 @@ TEST(WriteFileReplacingTest, AFolderThatIsNotWritableIsReported)
         // A file anyone may write, in a folder nobody may write: it is not
         // replaced in place either, so nothing is ever half written.
         if (fileExists) {
-            WriteBytes(folder.File(Name), OldContent);
-            QFile::setPermissions(folder.File(Name), QFile::Permissions(0x6666));
+            WriteBytes(folder.File(NameText), OldContent);
+            QFile::setPermissions(folder.File(NameText), QFile::Permissions(0x6666));
         }
         QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
         EXPECT_EQ(WriteInChild("new", true), CannotCreate(folder, EACCES)) << "file exists: " << fileExists;
-        EXPECT_EQ(folder.Entries(), fileExists ? QStringList{Name} : QStringList());
+        EXPECT_EQ(folder.Entries(), fileExists ? QStringList{NameText} : QStringList());
         if (fileExists) {
-            EXPECT_EQ(ReadBytes(folder.File(Name)), OldContent);
+            EXPECT_EQ(ReadBytes(folder.File(NameText)), OldContent);
         }
     }
 }
@@ -104,15 +106,15 @@ TEST(WriteFileReplacingTest, AFolderThatIsNotWritableIsReported)
 TEST(WriteFileReplacingTest, AFullDiskLeavesTheOldFileAndNoTemporaryFile)
 {
     TWorkingFolder folder;
-    WriteBytes(folder.File(Name), OldContent);
+    WriteBytes(folder.File(NameText), OldContent);
     const QByteArray big(100000, 'x');
     for (const long long limit : {0LL, 1LL, 4096LL, 99999LL}) {
         EXPECT_EQ(WriteInChild(big, false, limit), "Stream write error") << "limit " << limit;
-        EXPECT_EQ(ReadBytes(folder.File(Name)), OldContent);
-        EXPECT_EQ(folder.Entries(), QStringList{Name});
+        EXPECT_EQ(ReadBytes(folder.File(NameText)), OldContent);
+        EXPECT_EQ(folder.Entries(), QStringList{NameText});
     }
     EXPECT_EQ(WriteInChild(big, false, 100000), "ok") << "a write that just fits succeeds";
-    EXPECT_EQ(ReadBytes(folder.File(Name)), big);
+    EXPECT_EQ(ReadBytes(folder.File(NameText)), big);
 }
 
 TEST(WriteFileReplacingTest, AWorkingDirectoryThatIsGoneIsReported)
@@ -147,38 +149,38 @@ bool MakeDevice(const QString &path, unsigned minor)
 TEST(WriteFileReplacingTest, ADeviceIsWrittenIntoNotReplaced)
 {
     TWorkingFolder folder;
-    if (!MakeDevice(folder.File(Name), 3))
+    if (!MakeDevice(folder.File(NameText), 3))
         GTEST_SKIP() << "device nodes cannot be made here";
     WriteFileReplacing(Name, QByteArray("picture"));
-    const struct stat null = StatOf(folder.File(Name));
+    const struct stat null = StatOf(folder.File(NameText));
     EXPECT_TRUE(S_ISCHR(null.st_mode)) << "still the device";
     EXPECT_EQ(null.st_rdev, makedev(1, 3));
-    EXPECT_EQ(folder.Entries(), QStringList{Name}) << "no temporary file is left";
+    EXPECT_EQ(folder.Entries(), QStringList{NameText}) << "no temporary file is left";
 
     // A device that refuses the bytes is a write error, reported.
-    const QString full = QStringLiteral("full");
-    ASSERT_TRUE(MakeDevice(folder.File(full), 7));
+    const QByteArray full = "full";
+    ASSERT_TRUE(MakeDevice(folder.File(QStringLiteral("full")), 7));
     try {
         WriteFileReplacing(full, QByteArray("picture"));
         FAIL() << "a full device took the picture";
     } catch (const EQuilteryError &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Stream write error"));
     }
-    EXPECT_TRUE(S_ISCHR(StatOf(folder.File(full)).st_mode));
+    EXPECT_TRUE(S_ISCHR(StatOf(folder.File(QStringLiteral("full"))).st_mode));
 }
 
 TEST(WriteFileReplacingTest, AFifoGivesItsReaderTheBytes)
 {
     TWorkingFolder folder;
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.File(Name)).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.File(NameText)).constData(), 0600), 0);
     const QByteArray picture(300000, 'p'); // more than a pipe holds at once
     QByteArray received;
-    std::thread reader([&] { received = ReadBytes(folder.File(Name)); });
+    std::thread reader([&] { received = ReadBytes(folder.File(NameText)); });
     WriteFileReplacing(Name, picture);
     reader.join();
     EXPECT_EQ(received, picture);
-    EXPECT_TRUE(S_ISFIFO(StatOf(folder.File(Name)).st_mode)) << "still the FIFO";
-    EXPECT_EQ(folder.Entries(), QStringList{Name});
+    EXPECT_TRUE(S_ISFIFO(StatOf(folder.File(NameText)).st_mode)) << "still the FIFO";
+    EXPECT_EQ(folder.Entries(), QStringList{NameText});
 }
 
 TEST(WriteFileReplacingTest, ASymbolicLinkStaysAndItsTargetIsReplaced)
@@ -186,9 +188,9 @@ TEST(WriteFileReplacingTest, ASymbolicLinkStaysAndItsTargetIsReplaced)
     TWorkingFolder folder;
     const QString target = QStringLiteral("target.bmp");
     WriteBytes(folder.File(target), OldContent);
-    ASSERT_EQ(::symlink("target.bmp", QFile::encodeName(folder.File(Name)).constData()), 0);
+    ASSERT_EQ(::symlink("target.bmp", QFile::encodeName(folder.File(NameText)).constData()), 0);
     WriteFileReplacing(Name, QByteArray("new"));
-    EXPECT_TRUE(S_ISLNK(StatOf(folder.File(Name)).st_mode));
+    EXPECT_TRUE(S_ISLNK(StatOf(folder.File(NameText)).st_mode));
     EXPECT_EQ(ReadBytes(folder.File(target)), QByteArray("new"));
 }
 
@@ -196,11 +198,12 @@ TEST(WriteFileReplacingTest, AHardLinkKeepsTheOldContent)
 {
     TWorkingFolder folder;
     const QString other = QStringLiteral("other.bmp");
-    WriteBytes(folder.File(Name), OldContent);
+    WriteBytes(folder.File(NameText), OldContent);
     ASSERT_EQ(
-        ::link(QFile::encodeName(folder.File(Name)).constData(), QFile::encodeName(folder.File(other)).constData()), 0);
+        ::link(QFile::encodeName(folder.File(NameText)).constData(), QFile::encodeName(folder.File(other)).constData()),
+        0);
     WriteFileReplacing(Name, QByteArray("new"));
-    EXPECT_EQ(ReadBytes(folder.File(Name)), QByteArray("new"));
+    EXPECT_EQ(ReadBytes(folder.File(NameText)), QByteArray("new"));
     EXPECT_EQ(ReadBytes(folder.File(other)), OldContent) << "the other name is the old file";
 }
 
@@ -209,16 +212,16 @@ TEST(WriteFileReplacingTest, RootKeepsTheOwnerAndGroupOfAnothersFile)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a file to another user";
     TWorkingFolder folder;
-    WriteBytes(folder.File(Name), OldContent);
-    const QByteArray native = QFile::encodeName(folder.File(Name));
+    WriteBytes(folder.File(NameText), OldContent);
+    const QByteArray native = QFile::encodeName(folder.File(NameText));
     ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(native.constData(), 0640), 0);
     WriteFileReplacing(Name, QByteArray("new"));
-    const struct stat info = StatOf(folder.File(Name));
+    const struct stat info = StatOf(folder.File(NameText));
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65534u);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadBytes(folder.File(Name)), QByteArray("new"));
+    EXPECT_EQ(ReadBytes(folder.File(NameText)), QByteArray("new"));
 }
 
 TEST(ReadWholeFileTest, FailuresCarryTheFullPathAndTheSystemsReason)
@@ -226,7 +229,9 @@ TEST(ReadWholeFileTest, FailuresCarryTheFullPathAndTheSystemsReason)
     TWorkingFolder folder;
     TChildOptions asNobody;
     asNobody.AsNobody = true;
-    const auto openError = [&](const QString &name) { return OutcomeInChild([&] { ReadWholeFile(name); }, asNobody); };
+    const auto openError = [&](const QString &name) {
+        return OutcomeInChild([&] { ReadWholeFile(QFile::encodeName(name)); }, asNobody);
+    };
     const auto expected = [&](const QString &name, int error) {
         return (QStringLiteral("Cannot open file \"") + folder.File(name) + QStringLiteral("\". ")
                 + SystemErrorText(error))
@@ -241,20 +246,20 @@ TEST(ReadWholeFileTest, FailuresCarryTheFullPathAndTheSystemsReason)
     EXPECT_EQ(openError(QStringLiteral("secret.txt")), expected(QStringLiteral("secret.txt"), EACCES));
 
     WriteBytes(folder.File(QStringLiteral("ok.txt")), "1,2");
-    EXPECT_EQ(ReadWholeFile(QStringLiteral("ok.txt")), QByteArray("1,2"));
+    EXPECT_EQ(ReadWholeFile("ok.txt"), QByteArray("1,2"));
 }
 
 TEST(WriteSourceFileTest, AFailedWriteKeepsTheOldSourceFile)
 {
     TWorkingFolder folder;
-    const QString source = QStringLiteral("source.txt");
-    WriteBytes(folder.File(source), "50,50\r\n");
+    const QByteArray source = "source.txt";
+    WriteBytes(folder.File(QStringLiteral("source.txt")), "50,50\r\n");
     TChildOptions smallDisk;
     smallDisk.FileSizeLimit = 1000;
     EXPECT_EQ(OutcomeInChild([&] { WriteSourceFile(source, QString(50000, QChar(u'7')), std::nullopt); }, smallDisk),
               "Stream write error");
-    EXPECT_EQ(ReadBytes(folder.File(source)), QByteArray("50,50\r\n"));
-    EXPECT_EQ(folder.Entries(), QStringList{source});
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("source.txt"))), QByteArray("50,50\r\n"));
+    EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("source.txt")});
 }
 
 } // namespace

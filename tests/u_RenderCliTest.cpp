@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 QStringList Args(std::initializer_list<const char *> items)
@@ -74,39 +76,28 @@ const TRunCase RunCases[] = {
      1,
      "",
      "No mapping for the Unicode character exists in the target multi-byte code page.\n"},
-    {"a missing seed file",
-     Args({"missing.txt"}),
-     {},
-     1,
-     "",
-     "Cannot open file \"{folder}/missing.txt\". No such file or directory.\n"},
-    {"a folder as seed file", Args({"."}), {}, 1, "", "Cannot open file \"{folder}/.\". Is a directory.\n"},
-    {"an unreadable seed file",
-     Args({"secret.txt"}),
-     {},
-     1,
-     "",
-     "Cannot open file \"{folder}/secret.txt\". Permission denied.\n",
-     true},
+    {"a missing seed file", Args({"missing.txt"}), {}, 1, "", "cannot read 'missing.txt': No such file or directory\n"},
+    {"a folder as seed file", Args({"."}), {}, 1, "", "cannot read '.': Is a directory\n"},
+    {"an unreadable seed file", Args({"secret.txt"}), {}, 1, "", "cannot read 'secret.txt': Permission denied\n", true},
     {"a folder as output",
      Args({"-o", "picture.bmp", "seeds.txt"}),
      {},
      1,
      "",
-     "Cannot create file \"{folder}/picture.bmp\". Is a directory.\n"},
+     "cannot write 'picture.bmp': Is a directory\n"},
     {"an output folder nobody may write",
      Args({"-o", "closed/voronoi.bmp", "seeds.txt"}),
      {},
      1,
      "",
-     "Cannot create file \"{folder}/closed/voronoi.bmp\". Permission denied.\n",
+     "cannot write 'closed/voronoi.bmp': Permission denied\n",
      true},
     {"a missing output folder",
      Args({"-o", "nowhere/voronoi.bmp", "seeds.txt"}),
      {},
      1,
      "",
-     "Cannot create file \"{folder}/nowhere/voronoi.bmp\". No such file or directory.\n"},
+     "cannot write 'nowhere/voronoi.bmp': No such file or directory\n"},
     {"overflow in a vector picture", Args({"-o", "voronoi.svg"}), "0,0,#FF0000,1e308", 1, "",
      "Floating point overflow.\n"},
     {"a position beyond any pixel in a vector picture", Args({"--format", "svg", "-o", "-"}), "1e20,0", 1, "",
@@ -234,11 +225,20 @@ TEST(RenderCliTest, WritesTheSameVectorCellsAsTheCore)
     EXPECT_TRUE(ReadBytes(folder.File(QStringLiteral("picture.svg"))).startsWith("BM"));
 }
 
-TEST(RenderCliTest, ZeroSizeWritesAnEmptyFile)
+TEST(RenderCliTest, AZeroSideIsBadUsageAndWritesNothing)
 {
     TWorkingFolder folder;
-    EXPECT_EQ(Render(Args({"--size", "0x5"}), "50,50").Status, 0);
-    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), QByteArray());
+    WriteBytes(folder.File(QStringLiteral("voronoi.bmp")), OldPicture);
+    for (const char *size : {"0x5", "5x0", "0x0"}) {
+        for (const char *output : {"voronoi.bmp", "out.png", "out.svg"}) {
+            const TChildResult run = Render(Args({"--size", size, "-o", output}), "50,50");
+            EXPECT_EQ(run.Status, 2) << size << " " << output;
+            EXPECT_TRUE(run.Err.startsWith("quiltery-render: --size wants WxH with each side from 1 to 65535"))
+                << run.Err.toStdString();
+        }
+    }
+    EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("voronoi.bmp")});
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), OldPicture);
 }
 
 TEST(RenderCliTest, SmallAndLongSizes)
@@ -270,10 +270,11 @@ TEST(RenderCliTest, AnImageThatCannotBeAllocatedIsAnError)
     EXPECT_TRUE(folder.Entries().isEmpty());
 }
 
-TEST(RenderCliTest, AReaderThatGoesAwayIsAWriteError)
+TEST(RenderCliTest, AReaderThatGoesAwayEndsTheRunQuietly)
 {
     TWorkingFolder folder;
-    // head takes one byte of the 16 MB picture and leaves.
+    // head takes one byte of the 16 MB picture and leaves; as with cat, the
+    // broken pipe ends the writer by SIGPIPE and nothing is said.
     TChildOptions options;
     options.Input = "50,50,#FF0000";
     const TChildResult run = RunProgram(
@@ -282,8 +283,55 @@ TEST(RenderCliTest, AReaderThatGoesAwayIsAWriteError)
          QStringLiteral("\"$0\" --size 2000x2000 -o - 2> err.txt | head -c 1 > /dev/null; exit \"${PIPESTATUS[0]}\""),
          QStringLiteral(QUILTERY_RENDER_PATH)},
         options);
-    EXPECT_EQ(run.Status, 1) << "exit status 1, not death by SIGPIPE (141)";
-    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("err.txt"))), QByteArray("quiltery-render: Stream write error.\n"));
+    EXPECT_EQ(run.Status, 128 + SIGPIPE);
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("err.txt"))), QByteArray());
+}
+
+TEST(RenderCliTest, AFullStandardOutputIsNamedWithTheReason)
+{
+    TChildOptions options;
+    options.Input = "50,50,#FF0000";
+    const TChildResult run = RunProgram(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" -o - > /dev/full"), QStringLiteral(QUILTERY_RENDER_PATH)},
+        options);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, QByteArray("quiltery-render: cannot write standard output: No space left on device\n"));
+}
+
+// Names are bytes: one that is not UTF-8 is the file used, never its
+// decoding, for the seed file, the output and the working folder alike; and
+// messages quote it as coreutils do.
+TEST(RenderCliTest, ANameThatIsNotUtf8IsTheFileUsed)
+{
+    TWorkingFolder folder;
+    const auto bash = [](const char *script, const QByteArray &input = {}) {
+        TChildOptions options;
+        options.Input = input;
+        return RunProgram(QStringLiteral("bash"),
+                          {QStringLiteral("-c"), QString::fromLatin1(script), QStringLiteral(QUILTERY_RENDER_PATH)},
+                          options);
+    };
+    // Each folder holds a seed file of each name; only d\xE9's may be read.
+    const TChildResult setUp = bash("set -e; mkdir $'d\\xe9' $'d\\xef\\xbf\\xbd'; "
+                                    "printf '50,50,#FF0000' > $'d\\xe9/caf\\xe9.txt'; "
+                                    "printf '50,50,#00FF00' > $'d\\xef\\xbf\\xbd/caf\\xe9.txt'; "
+                                    "printf '50,50,#0000FF' > $'d\\xef\\xbf\\xbd/caf\\xef\\xbf\\xbd.txt'; "
+                                    "cp $'d\\xef\\xbf\\xbd/caf\\xef\\xbf\\xbd.txt' $'d\\xe9/'");
+    ASSERT_EQ(setUp.Status, 0) << setUp.Err.toStdString();
+    const TChildResult run = bash("cd $'d\\xe9' && exec \"$0\" --size 1x1 --list-seeds $'caf\\xe9.txt'");
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QByteArray("0 0 #FF0000 1\n"));
+    const TChildResult listed = bash("cd $'d\\xe9' && \"$0\" --size 2x2 -o $'out\\xe9.bmp' $'caf\\xe9.txt' && ls");
+    EXPECT_EQ(listed.Status, 0) << listed.Err.toStdString();
+    EXPECT_EQ(listed.Out, QByteArray("caf\xE9.txt\ncaf\xEF\xBF\xBD.txt\nout\xE9.bmp\n"));
+    EXPECT_EQ(bash("ls $'d\\xef\\xbf\\xbd'").Out, QByteArray("caf\xE9.txt\ncaf\xEF\xBF\xBD.txt\n"));
+
+    const TChildResult missing = bash("cd $'d\\xe9' && exec \"$0\" $'gone\\xe9.txt'");
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Err,
+              QByteArray("quiltery-render: cannot read 'gone'$'\\351''.txt': No such file or directory\n"));
+    bash("rm -rf $'d\\xe9' $'d\\xef\\xbf\\xbd'");
 }
 
 TEST(RenderCliTest, BadUsageExitsWithTwoAndTheUsage)

@@ -4,6 +4,8 @@
 // streams the process gives (u_RenderCliTest proves the process itself).
 
 #include "u_RenderOptions.h"
+#include "u_NearestName.h"
+#include "u_QuotedName.h"
 #include "u_RenderRun.h"
 
 #include "u_CaseNames.h"
@@ -57,6 +59,53 @@ TEST(RenderOptionsTest, EveryOptionParsesAsDeclared)
         }
     }
     EXPECT_THROW(ParseRenderOptions({QStringLiteral("--frobnicate")}), ERenderUsage);
+}
+
+// What a slip of the keyboard gets told: the nearest option or value, when
+// one is near; and values read whatever their case.
+TEST(RenderOptionsTest, UnknownNamesSuggestTheNearest)
+{
+    const std::pair<QStringList, const char *> cases[] = {
+        {{QStringLiteral("--sise"), QStringLiteral("10x10")}, "unknown option --sise; did you mean --size?"},
+        {{QStringLiteral("--metirc=euclidean")}, "unknown option --metirc; did you mean --metric?"},
+        {{QStringLiteral("--dost")}, "unknown option --dost; did you mean --dots?"},
+        {{QStringLiteral("--frobnicate")}, "unknown option --frobnicate"},
+        {{QStringLiteral("--metric"), QStringLiteral("manhatan")},
+         "--metric is euclidean or manhattan, not \"manhatan\"; did you mean manhattan?"},
+        {{QStringLiteral("--metric"), QStringLiteral("chebyshev")},
+         "--metric is euclidean or manhattan, not \"chebyshev\""},
+        {{QStringLiteral("--format"), QStringLiteral("pgn")},
+         "--format is bmp, png or svg, not \"pgn\"; did you mean png?"},
+        {{QStringLiteral("--format"), QStringLiteral("gif")}, "--format is bmp, png or svg, not \"gif\""},
+    };
+    for (const auto &[arguments, message] : cases) {
+        try {
+            ParseRenderOptions(arguments);
+            ADD_FAILURE() << message;
+        } catch (const ERenderUsage &usage) {
+            EXPECT_STREQ(usage.what(), message);
+        }
+    }
+    EXPECT_FALSE(ParseRenderOptions({QStringLiteral("--metric"), QStringLiteral("Manhattan")}).Euclidean);
+    EXPECT_EQ(ParseRenderOptions({QStringLiteral("--format=SVG")}).Format, TPictureFormat::Svg);
+    // Two equally near: no guess.
+    const QStringView names[] = {u"--abc", u"--abd"};
+    EXPECT_EQ(NearestName(u"--abe", names), QString());
+}
+
+TEST(RenderOptionsTest, FileNamesAreQuotedAsCoreutilsQuoteThem)
+{
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"out.png", "'out.png'"},
+        {"it's.bmp", "\"it's.bmp\""},
+        {"a'b$c", "'a'\\''b$c'"},
+        {"caf\xE9.txt", "'caf'$'\\351''.txt'"},
+        {"\xE9", "$'\\351'"},
+        {"two\nlines", "'two'$'\\012''lines'"},
+        {"", "''"},
+    };
+    for (const auto &[name, quoted] : cases)
+        EXPECT_EQ(QuotedName(name), quoted) << name.toStdString();
 }
 
 TEST(RenderOptionsTest, UsageAndHelpNameEveryOption)

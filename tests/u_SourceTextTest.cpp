@@ -144,9 +144,9 @@ TEST(SourceFileTest, ReadsAndWritesThroughTheFileSystem)
     TWorkingFolder folder;
     WriteBytes(folder.File(QStringLiteral("source.txt")), Hex("FEFF00310032"));
     std::optional<TTextEncoding> encoding;
-    const QString text = ReadSourceFile(QStringLiteral("source.txt"), encoding);
+    const QString text = ReadSourceFile("source.txt", encoding);
     EXPECT_EQ(text, QStringLiteral("12"));
-    WriteSourceFile(QStringLiteral("source.txt"), text + QStringLiteral("\r\n"), encoding);
+    WriteSourceFile("source.txt", text + QStringLiteral("\r\n"), encoding);
     EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("source.txt"))), Hex("FEFF00310032000D000A"));
 }
 

@@ -29,8 +29,9 @@ int main(int argc, char *argv[])
     else if (name == "legacy")
         encoding = TTextEncoding::Legacy;
     try {
-        const QString text = QString::fromUtf8(ReadAllFromDescriptor(STDIN_FILENO, QStringLiteral("standard input")));
-        WriteSourceFile(QFile::decodeName(argv[1]), text, encoding);
+        const QString text = QString::fromUtf8(
+            ReadAllFromDescriptor(STDIN_FILENO, TFileLabel::StandardStream(QStringLiteral("standard input"))));
+        WriteSourceFile(QByteArray(argv[1]), text, encoding);
     } catch (...) {
         std::fprintf(stderr, "%s\n", qPrintable(ErrorDisplayText(CurrentErrorMessage())));
         return 1;

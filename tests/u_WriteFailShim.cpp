@@ -7,13 +7,21 @@
 //   QUILTERY_FAIL_FSYNC=1   fsync and fdatasync fail with EIO
 //   QUILTERY_SHORT_WRITES=K every write takes at most K bytes and reports it,
 //                           as a system may; nothing fails
+//   QUILTERY_NO_TMPFILE=1   open and openat refuse O_TMPFILE with EOPNOTSUPP,
+//                           as FUSE and some network file systems do
+//   QUILTERY_STALL_WRITES=F the first write to a regular file creates the
+//                           file F (to tell the test) and then waits until a
+//                           signal ends the program
 // Pipes and terminals are left alone, so the program can still report.
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include <cstdarg>
+
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -71,11 +79,59 @@ size_t Allowed(int fd, size_t count, bool &fail)
     return 0;
 }
 
+// Waits for good when a stall is asked for and the write goes to a file.
+void StallIfAsked(int fd)
+{
+    static const char *const marker = std::getenv("QUILTERY_STALL_WRITES");
+    if (!marker || !IsRegularFile(fd))
+        return;
+    using TOpen = int (*)(const char *, int, ...);
+    static const auto realOpen = reinterpret_cast<TOpen>(dlsym(RTLD_NEXT, "open"));
+    const int told = realOpen(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (told >= 0)
+        ::close(told);
+    for (;;)
+        ::pause();
+}
+
+bool RefusesTmpfile(int flags) { return (flags & O_TMPFILE) == O_TMPFILE && std::getenv("QUILTERY_NO_TMPFILE"); }
+
 } // namespace
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    using TOpen = int (*)(const char *, int, ...);
+    static const auto real = reinterpret_cast<TOpen>(dlsym(RTLD_NEXT, "open"));
+    va_list rest;
+    va_start(rest, flags);
+    const auto mode = static_cast<mode_t>(va_arg(rest, unsigned));
+    va_end(rest);
+    if (RefusesTmpfile(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return real(path, flags, mode);
+}
+
+extern "C" int openat(int folder, const char *path, int flags, ...)
+{
+    using TOpenat = int (*)(int, const char *, int, ...);
+    static const auto real = reinterpret_cast<TOpenat>(dlsym(RTLD_NEXT, "openat"));
+    va_list rest;
+    va_start(rest, flags);
+    const auto mode = static_cast<mode_t>(va_arg(rest, unsigned));
+    va_end(rest);
+    if (RefusesTmpfile(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return real(folder, path, flags, mode);
+}
 
 extern "C" ssize_t write(int fd, const void *buffer, size_t count)
 {
     static const auto real = reinterpret_cast<TWrite>(dlsym(RTLD_NEXT, "write"));
+    StallIfAsked(fd);
     bool fail = false;
     const size_t allowed = Allowed(fd, count, fail);
     if (allowed == 0 && count > 0)
@@ -89,6 +145,7 @@ extern "C" ssize_t write(int fd, const void *buffer, size_t count)
 extern "C" ssize_t writev(int fd, const iovec *pieces, int count)
 {
     static const auto real = reinterpret_cast<TWritev>(dlsym(RTLD_NEXT, "writev"));
+    StallIfAsked(fd);
     size_t total = 0;
     for (int i = 0; i < count; ++i)
         total += pieces[i].iov_len;

@@ -54,7 +54,13 @@ TEST_P(PictureWriteFailureTest, LeavesTheOldPictureAndNoTemporaryFile)
         RunWithFailure(QStringLiteral(QUILTERY_RENDER_PATH), {QStringLiteral("--random-seed"), QStringLiteral("1")},
                        GetParam(), "50,50\r\n20,30,#102030,2\r\n");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, QByteArray("quiltery-render: Stream write error.\n"));
+    // The file as the user named it, and why: the system's reason for the
+    // failed write or sync, or that it took nothing.
+    const TFailure &failure = GetParam();
+    const QByteArray reason = failure.Zero                             ? "The system took none of the bytes"
+                              : QByteArray(failure.ErrnoName) == "EIO" ? "Input/output error"
+                                                                       : "No space left on device";
+    EXPECT_EQ(run.Err, "quiltery-render: cannot write 'voronoi.bmp': " + reason + '\n');
     EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), old);
     EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("voronoi.bmp")});
 }

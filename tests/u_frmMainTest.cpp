@@ -20,6 +20,8 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <memory>
@@ -606,6 +608,32 @@ private slots:
         QCOMPARE(FErrors[0].text, QStringLiteral("Stream write error."));
         QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("50,50\r\n"));
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("source.txt")});
+    }
+
+    // A working folder whose name is not UTF-8, beside one whose name is its
+    // decoding: the window reads and writes its own folder's files.
+    void aFolderNameThatIsNotUtf8IsTheFolderUsed()
+    {
+        const QByteArray mine = "d\xE9";
+        const QByteArray decoded = "d\xEF\xBF\xBD"; // U+FFFD, as a decoder would make of it
+        QVERIFY(::mkdir(mine.constData(), 0700) == 0);
+        QVERIFY(::mkdir(decoded.constData(), 0700) == 0);
+        QVERIFY(::chdir(decoded.constData()) == 0);
+        PutFile(QStringLiteral("source.txt"), "90,90");
+        QVERIFY(::chdir("../d\xE9") == 0);
+        PutFile(QStringLiteral("source.txt"), "10,10");
+        {
+            TfrmMain form;
+            QCOMPARE(form.EditorText(), QStringLiteral("10,10"));
+            ControlsOf(form).memSource->setPlainText(QStringLiteral("20,20"));
+            form.FormDestroy();
+        }
+        QVERIFY(FErrors.isEmpty());
+        QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("20,20"));
+        QVERIFY(::chdir("..") == 0);
+        QCOMPARE(FileBytes(QString::fromUtf8(decoded + "/source.txt")), QByteArray("90,90"));
+        // Qt's own removal of the test folder would decode the name too.
+        QVERIFY(::unlink("d\xE9/source.txt") == 0 && ::rmdir(mine.constData()) == 0);
     }
 
     void closingTakesOnePath()

@@ -5,8 +5,7 @@
 #include "u_RenderRun.h"
 
 #include "io/u_FileAccess.h"
-
-#include <QFile>
+#include "io/u_InterruptCleanup.h"
 
 #include <clocale>
 #include <csignal>
@@ -35,16 +34,22 @@ int main(int argc, char *argv[])
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     std::setlocale(LC_ALL, "");
-    // A reader that goes away is a write error to report, not a silent death.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A reader that goes away ends the run quietly, as it does coreutils';
+    // an interruption removes the name a half-written picture has.
+    std::signal(SIGPIPE, SIG_DFL);
+    RemoveTemporaryNamesOnSignals();
 
-    QStringList arguments;
+    // Names reach the system as the bytes they were given as.
+    QByteArrayList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QFile::decodeName(argv[i]));
+        arguments.append(QByteArray(argv[i]));
 
-    TDescriptorSink standardOutput(STDOUT_FILENO);
+    TDescriptorSink standardOutput(STDOUT_FILENO, TFileLabel::StandardStream(QStringLiteral("standard output")));
     const TRenderStreams streams{
-        [] { return ReadAllFromDescriptor(STDIN_FILENO, QStringLiteral("standard input")); }, &standardOutput,
+        [] {
+            return ReadAllFromDescriptor(STDIN_FILENO, TFileLabel::StandardStream(QStringLiteral("standard input")));
+        },
+        &standardOutput,
         [](const QByteArray &message) {
             std::fwrite(message.constData(), 1, static_cast<std::size_t>(message.size()), stderr);
         }};

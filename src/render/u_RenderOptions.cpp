@@ -1,7 +1,12 @@
 #include "u_RenderOptions.h"
 
+#include "u_NearestName.h"
+
+#include <QFile>
+
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,15 +26,36 @@ std::optional<std::uint64_t> ReadUnsigned(const QString &text, std::uint64_t max
     return value;
 }
 
-void ReadSize(const QString &text, TRenderOptions &options)
+// An option's value as text, for the parsers and their messages.
+QString Text(const QByteArray &value) { return QString::fromLocal8Bit(value); }
+
+// "; did you mean X?" when one of `known` is near what was typed.
+QString Suggestion(const QString &typed, std::span<const QStringView> known)
 {
+    const QString nearest = NearestName(typed, known);
+    return nearest.isEmpty() ? QString() : QStringLiteral("; did you mean %1?").arg(nearest);
+}
+
+// One of `known`, case ignored.
+qsizetype OneOf(const QString &text, std::span<const QStringView> known)
+{
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        if (text.compare(known[i], Qt::CaseInsensitive) == 0)
+            return static_cast<qsizetype>(i);
+    }
+    return -1;
+}
+
+void ReadSize(const QByteArray &value, TRenderOptions &options)
+{
+    const QString text = Text(value);
     const qsizetype cross = text.indexOf(QChar(u'x'), 0, Qt::CaseInsensitive);
     if (cross < 0)
         throw ERenderUsage(QStringLiteral("--size wants WxH, not \"%1\"").arg(text));
     const auto side = [&text](const QString &part) {
         const std::optional<std::uint64_t> value = ReadUnsigned(part, MaxRenderSide);
-        if (!value)
-            throw ERenderUsage(QStringLiteral("--size wants WxH with each side from 0 to %1, not \"%2\"")
+        if (!value || *value == 0)
+            throw ERenderUsage(QStringLiteral("--size wants WxH with each side from 1 to %1, not \"%2\"")
                                    .arg(MaxRenderSide)
                                    .arg(text));
         return static_cast<std::int32_t>(*value);
@@ -43,45 +69,51 @@ void ReadSize(const QString &text, TRenderOptions &options)
     options.Height = height;
 }
 
-void ReadMetric(const QString &text, TRenderOptions &options)
+void ReadMetric(const QByteArray &value, TRenderOptions &options)
 {
-    if (text != u"euclidean" && text != u"manhattan")
-        throw ERenderUsage(QStringLiteral("--metric is euclidean or manhattan, not \"%1\"").arg(text));
-    options.Euclidean = text == u"euclidean";
+    static const QStringView Metrics[] = {u"euclidean", u"manhattan"};
+    const QString text = Text(value);
+    const qsizetype metric = OneOf(text, Metrics);
+    if (metric < 0)
+        throw ERenderUsage(
+            QStringLiteral("--metric is euclidean or manhattan, not \"%1\"%2").arg(text, Suggestion(text, Metrics)));
+    options.Euclidean = metric == 0;
 }
 
-void ReadRandomSeed(const QString &text, TRenderOptions &options)
+void ReadRandomSeed(const QByteArray &value, TRenderOptions &options)
 {
+    const QString text = Text(value);
     const std::optional<std::uint64_t> seed = ReadUnsigned(text, 4294967295u);
     if (!seed)
         throw ERenderUsage(QStringLiteral("--random-seed is a number from 0 to 4294967295, not \"%1\"").arg(text));
     options.RandomSeed = static_cast<std::uint32_t>(*seed);
 }
 
-void ReadDecimalSeparator(const QString &text, TRenderOptions &options)
+void ReadDecimalSeparator(const QByteArray &value, TRenderOptions &options)
 {
+    const QString text = Text(value);
     if (text.size() != 1)
         throw ERenderUsage(QStringLiteral("--decimal-separator is one character, not \"%1\"").arg(text));
     options.DecimalSeparator = text[0];
 }
 
-void ReadFormat(const QString &text, TRenderOptions &options)
+void ReadFormat(const QByteArray &value, TRenderOptions &options)
 {
-    if (text == u"bmp")
-        options.Format = TPictureFormat::Bmp;
-    else if (text == u"png")
-        options.Format = TPictureFormat::Png;
-    else if (text == u"svg")
-        options.Format = TPictureFormat::Svg;
-    else
-        throw ERenderUsage(QStringLiteral("--format is bmp, png or svg, not \"%1\"").arg(text));
+    static const QStringView Formats[] = {u"bmp", u"png", u"svg"};
+    static const TPictureFormat Chosen[] = {TPictureFormat::Bmp, TPictureFormat::Png, TPictureFormat::Svg};
+    const QString text = Text(value);
+    const qsizetype format = OneOf(text, Formats);
+    if (format < 0)
+        throw ERenderUsage(
+            QStringLiteral("--format is bmp, png or svg, not \"%1\"%2").arg(text, Suggestion(text, Formats)));
+    options.Format = Chosen[format];
 }
 
-void ReadOutput(const QString &text, TRenderOptions &options)
+void ReadOutput(const QByteArray &value, TRenderOptions &options)
 {
-    if (text.isEmpty())
+    if (value.isEmpty())
         throw ERenderUsage(QStringLiteral("-o needs a file name"));
-    options.Output = text;
+    options.Output = value;
 }
 
 // Each option once: its name, the placeholder of its value (empty for a
@@ -91,14 +123,14 @@ const TRenderOption Options[] = {
     {u"--size",
      u"WxH",
      true,
-     {u"picture size in pixels, each side 0 to 65535 and at", u"most 2^28 pixels in all (default 510x622)"},
+     {u"picture size in pixels, each side 1 to 65535 and at", u"most 2^28 pixels in all (default 510x622)"},
      ReadSize},
     {u"--metric", u"euclidean|manhattan", true, {u"the distance (default euclidean)"}, ReadMetric},
     {u"--dots",
      u"",
      true,
-     {u"mark each seed with a small black cross"},
-     [](const QString &, TRenderOptions &o) { o.Dots = true; }},
+     {u"mark each seed with a small black plus"},
+     [](const QByteArray &, TRenderOptions &o) { o.Dots = true; }},
     {u"--random-seed",
      u"N",
      true,
@@ -113,13 +145,13 @@ const TRenderOption Options[] = {
      u"",
      true,
      {u"print \"X Y #RRGGBB FACTOR\" per seed instead of drawing"},
-     [](const QString &, TRenderOptions &o) { o.ListSeeds = true; }},
+     [](const QByteArray &, TRenderOptions &o) { o.ListSeeds = true; }},
     {u"--explain",
      u"",
      true,
      {u"also say on standard error, as FILE:LINE:COLUMN:", u"message, why a line gave no seed, which fields were",
       u"replaced by a default, and which seeds lie outside", u"the picture or own none of its pixels"},
-     [](const QString &, TRenderOptions &o) { o.Explain = true; }},
+     [](const QByteArray &, TRenderOptions &o) { o.Explain = true; }},
     {u"--format", u"bmp|png|svg", true, {u"the output format, whatever the file's name"}, ReadFormat},
     {u"-o",
      u"FILE",
@@ -127,12 +159,16 @@ const TRenderOption Options[] = {
      {u"the output file (default voronoi.bmp); a name ending", u"in .bmp, .png or .svg picks that format, another",
       u"ending needs --format; \"-\" is standard output"},
      ReadOutput},
-    {u"--help", u"", false, {u"print this help and exit"}, [](const QString &, TRenderOptions &o) { o.Help = true; }},
+    {u"--help",
+     u"",
+     false,
+     {u"print this help and exit"},
+     [](const QByteArray &, TRenderOptions &o) { o.Help = true; }},
     {u"--version",
      u"",
      false,
      {u"print the version and exit"},
-     [](const QString &, TRenderOptions &o) { o.Version = true; }},
+     [](const QByteArray &, TRenderOptions &o) { o.Version = true; }},
 };
 
 const TRenderOption &FindOption(const QString &name)
@@ -141,7 +177,10 @@ const TRenderOption &FindOption(const QString &name)
         if (option.Name == name)
             return option;
     }
-    throw ERenderUsage(QStringLiteral("unknown option %1").arg(name));
+    std::vector<QStringView> names;
+    for (const TRenderOption &option : Options)
+        names.push_back(option.Name);
+    throw ERenderUsage(QStringLiteral("unknown option %1%2").arg(name, Suggestion(name, names)));
 }
 
 // "--size WxH", or "--dots" for a flag.
@@ -213,57 +252,67 @@ TPictureFormat OutputFormat(const TRenderOptions &options)
 {
     if (options.Format)
         return *options.Format;
-    if (options.Output.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+    const QByteArray name = options.Output.toLower();
+    if (name.endsWith(".png"))
         return TPictureFormat::Png;
-    if (options.Output.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+    if (name.endsWith(".svg"))
         return TPictureFormat::Svg;
     return TPictureFormat::Bmp;
 }
 
-TRenderOptions ParseRenderOptions(const QStringList &arguments)
+TRenderOptions ParseRenderOptions(const QByteArrayList &arguments)
 {
     TRenderOptions options;
     bool seedFileGiven = false;
     bool optionsEnded = false;
     for (auto it = arguments.begin(); it != arguments.end(); ++it) {
-        QString name = *it;
-        if (optionsEnded || name == u"-" || !name.startsWith(u'-')) {
+        QByteArray argument = *it;
+        if (optionsEnded || argument == "-" || !argument.startsWith('-')) {
             if (std::exchange(seedFileGiven, true))
                 throw ERenderUsage(QStringLiteral("only one SEEDFILE may be given"));
-            options.SeedFile = name;
+            options.SeedFile = argument;
             continue;
         }
-        if (name == u"--") {
+        if (argument == "--") {
             optionsEnded = true;
             continue;
         }
         // "--name=value" is the same as "--name value".
-        std::optional<QString> value;
-        const qsizetype equals = name.startsWith(u"--") ? name.indexOf(u'=') : -1;
+        std::optional<QByteArray> value;
+        const qsizetype equals = argument.startsWith("--") ? argument.indexOf('=') : -1;
         if (equals > 0) {
-            value = name.mid(equals + 1);
-            name.truncate(equals);
+            value = argument.mid(equals + 1);
+            argument.truncate(equals);
         }
+        const QString name = Text(argument);
         const TRenderOption &option = FindOption(name);
         if (!option.Value.isEmpty() && !value) {
             if (std::next(it) == arguments.end())
                 throw ERenderUsage(QStringLiteral("%1 needs a value").arg(name));
             value = *++it;
-        } else if (!!option.Value.isEmpty() && value) {
+        } else if (option.Value.isEmpty() && value) {
             throw ERenderUsage(QStringLiteral("%1 takes no value").arg(name));
         }
-        option.Apply(value.value_or(QString()), options);
+        option.Apply(value.value_or(QByteArray()), options);
     }
     // A name's extension chooses the format; one that names no format of
     // ours would be a BMP under a misleading name.
-    if (!options.Format && options.Output != u"-") {
-        const QString base = options.Output.mid(options.Output.lastIndexOf(u'/') + 1);
-        const qsizetype dot = base.lastIndexOf(u'.');
-        const QString extension = dot > 0 ? base.mid(dot + 1).toLower() : QString();
-        if (dot > 0 && extension != u"bmp" && extension != u"png" && extension != u"svg")
+    if (!options.Format && options.Output != "-") {
+        const QByteArray base = options.Output.mid(options.Output.lastIndexOf('/') + 1);
+        const qsizetype dot = base.lastIndexOf('.');
+        const QByteArray extension = dot > 0 ? base.mid(dot + 1).toLower() : QByteArray();
+        if (dot > 0 && extension != "bmp" && extension != "png" && extension != "svg")
             throw ERenderUsage(QStringLiteral("the output name \"%1\" does not say a format: end it in .bmp, .png or "
                                               ".svg, or give --format bmp|png|svg")
-                                   .arg(options.Output));
+                                   .arg(QFile::decodeName(options.Output)));
     }
     return options;
+}
+
+TRenderOptions ParseRenderOptions(const QStringList &arguments)
+{
+    QByteArrayList bytes;
+    for (const QString &argument : arguments)
+        bytes.append(argument.toUtf8());
+    return ParseRenderOptions(bytes);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -22,8 +24,9 @@ struct TRenderOptions
     std::optional<std::uint32_t> RandomSeed;
     std::optional<QChar> DecimalSeparator;
     bool ListSeeds = false;
-    QString Output = QStringLiteral("voronoi.bmp"); // "-" is standard output
-    QString SeedFile = QStringLiteral("-");         // "-" is standard input
+    // File names are bytes, exactly as given on the command line.
+    QByteArray Output = "voronoi.bmp"; // "-" is standard output
+    QByteArray SeedFile = "-";         // "-" is standard input
     // The file's format, when --format names it; otherwise the output's
     // extension decides (.png, .svg), and BMP is the rest.
     std::optional<TPictureFormat> Format;
@@ -54,8 +57,9 @@ struct TRenderOption
     bool InUsage;      // shown in the usage line (--help and --version are not)
     // Its description in --help, one line each, the unused ones empty.
     std::array<QStringView, 4> Help;
-    // Reads the value into the options; throws ERenderUsage.
-    void (*Apply)(const QString &value, TRenderOptions &options);
+    // Reads the value (the argument's bytes) into the options; throws
+    // ERenderUsage.
+    void (*Apply)(const QByteArray &value, TRenderOptions &options);
 };
 
 // Every option, in the order --help lists them.
@@ -70,5 +74,8 @@ QString RenderVersion();
 // The format the picture is written in.
 TPictureFormat OutputFormat(const TRenderOptions &options);
 
-// Reads the arguments after the program name; throws ERenderUsage.
+// Reads the arguments after the program name, as the process got them;
+// throws ERenderUsage.
+TRenderOptions ParseRenderOptions(const QByteArrayList &arguments);
+// The same for arguments given as text, which is encoded as UTF-8.
 TRenderOptions ParseRenderOptions(const QStringList &arguments);

@@ -1,5 +1,6 @@
 #include "u_RenderRun.h"
 
+#include "u_QuotedName.h"
 #include "u_RenderOptions.h"
 #include "u_SeedExplanation.h"
 #include "u_SeedListing.h"
@@ -8,6 +9,7 @@
 #include "base/u_Errors.h"
 #include "io/u_BmpEncoder.h"
 #include "io/u_FileAccess.h"
+#include "io/u_FileReplacement.h"
 #include "io/u_PngEncoder.h"
 #include "io/u_SvgEncoder.h"
 #include "text/u_DecimalSeparator.h"
@@ -15,18 +17,30 @@
 #include "text/u_SourceText.h"
 #include "vector/u_VectorCells.h"
 
+#include <QFile>
+
 #include <optional>
 
 namespace {
 
-bool FromStandardInput(const TRenderOptions &options) { return options.SeedFile == u"-"; }
+bool FromStandardInput(const TRenderOptions &options) { return options.SeedFile == "-"; }
+
+// A file failure as GNU tools word one: what could not be done, the file as
+// the user typed it, and the system's reason.
+QByteArray FileFailureText(const EFileError &error)
+{
+    const QByteArray what = error.Step() == TFileStep::Read ? "cannot read " : "cannot write ";
+    const QByteArray file =
+        error.Label().IsStream() ? error.Label().Stream.toLocal8Bit() : QuotedName(error.Label().Name);
+    return what + file + ": " + error.Reason().toLocal8Bit();
+}
 
 class TRender
 {
 public:
     TRender(const TRenderOptions &options, const TRenderStreams &streams, TFillMethod method)
         : FOptions(options), FStreams(streams), FMethod(method),
-          FExplanation(options.SeedFile, options.Explain,
+          FExplanation(QFile::decodeName(options.SeedFile), options.Explain,
                        [&streams](const QString &line) { streams.Err(line.toLocal8Bit() + '\n'); })
     {}
 
@@ -64,9 +78,9 @@ private:
     void RequireSeeds(const TSeedList &seeds) const
     {
         if (seeds.empty())
-            throw EQuilteryError(
-                QStringLiteral("No seed line could be read from %1")
-                    .arg(FromStandardInput(FOptions) ? QStringLiteral("standard input") : FOptions.SeedFile));
+            throw EQuilteryError(QStringLiteral("No seed line could be read from %1")
+                                     .arg(FromStandardInput(FOptions) ? QStringLiteral("standard input")
+                                                                      : QFile::decodeName(FOptions.SeedFile)));
     }
 
     QString SeedText() const
@@ -92,7 +106,7 @@ private:
     // Writes the output file, or standard output for "-".
     void WriteOutput(const std::function<void(TByteSink &)> &produce) const
     {
-        if (FOptions.Output == u"-")
+        if (FOptions.Output == "-")
             produce(*FStreams.Out);
         else
             WriteFileReplacing(FOptions.Output, produce);
@@ -136,7 +150,7 @@ private:
 
 } // namespace
 
-int RunRender(const QStringList &arguments, const TRenderStreams &streams, TFillMethod method)
+int RunRender(const QByteArrayList &arguments, const TRenderStreams &streams, TFillMethod method)
 {
     TRenderOptions options;
     try {
@@ -152,8 +166,19 @@ int RunRender(const QStringList &arguments, const TRenderStreams &streams, TFill
             return RenderSuccess;
         }
         return TRender(options, streams, method).Run();
+    } catch (const EFileError &error) {
+        streams.Err(RenderMessagePrefix + FileFailureText(error) + '\n');
+        return RenderFailure;
     } catch (...) {
         streams.Err(RenderMessagePrefix + ErrorDisplayText(CurrentErrorMessage()).toLocal8Bit() + '\n');
         return RenderFailure;
     }
+}
+
+int RunRender(const QStringList &arguments, const TRenderStreams &streams, TFillMethod method)
+{
+    QByteArrayList bytes;
+    for (const QString &argument : arguments)
+        bytes.append(argument.toUtf8());
+    return RunRender(bytes, streams, method);
 }

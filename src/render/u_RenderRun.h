@@ -4,6 +4,7 @@
 #include "raster/u_Raster.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QStringList>
 
 #include <functional>
@@ -33,8 +34,13 @@ inline const QByteArray RenderTryHelp = QByteArrayLiteral("Try 'quiltery-render 
 // reads the options (bad usage: the message, the usage line and where to find
 // help, status 2), the seed text, and draws and writes the picture, lists the
 // seeds, or prints the help or the version. A failure is reported as the error
-// display words it after RenderMessagePrefix, with status 1, and no file is
-// written; a text without a seed is such a failure, also for a listing.
+// display words it after RenderMessagePrefix (a file's failure as GNU tools
+// word one: "cannot write 'out.png': No space left on device"), with status
+// 1, and no file is written; a text without a seed is such a failure, also
+// for a listing.
 // `method` chooses the fill: the reference fill only for timing the program
 // against it.
+int RunRender(const QByteArrayList &arguments, const TRenderStreams &streams,
+              TFillMethod method = TFillMethod::Fastest);
+// The same for arguments given as text, which is encoded as UTF-8.
 int RunRender(const QStringList &arguments, const TRenderStreams &streams, TFillMethod method = TFillMethod::Fastest);

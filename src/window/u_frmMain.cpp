@@ -5,6 +5,7 @@
 #include "base/u_Errors.h"
 #include "io/u_BmpEncoder.h"
 #include "io/u_FileAccess.h"
+#include "io/u_FileReplacement.h"
 #include "io/u_SourceFile.h"
 #include "raster/u_Raster.h"
 #include "text/u_DecimalSeparator.h"
@@ -13,13 +14,13 @@
 #include "u_ErrorDisplay.h"
 #include "u_KeyboardRules.h"
 
-#include <QFileInfo>
 #include <QScreen>
 
 namespace {
 
-const QString SourceFileName = QStringLiteral("source.txt");
-const QString PictureFileName = QStringLiteral("voronoi.bmp");
+// Both in the working folder, as relative names the system resolves.
+const QByteArray SourceFileName = "source.txt";
+const QByteArray PictureFileName = "voronoi.bmp";
 
 constexpr int PanelWidth = 136;
 constexpr int BottomPanelHeight = 197;
@@ -63,7 +64,7 @@ void TfrmMain::FormCreate()
     FGenerator.SetState(TRandomGenerator::StateFromClock());
     setWindowTitle(QStringLiteral("Quiltery Ver. 1.0"));
     ErrorDisplay::RunGuarded([this] {
-        if (QFileInfo(SourceFileName).isFile())
+        if (IsRegularFile(SourceFileName))
             ReadSourceFileIntoEditor();
     });
     lstSeeds.clear();

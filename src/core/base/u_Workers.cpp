@@ -9,7 +9,9 @@
 #include <system_error>
 #include <thread>
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 namespace {
 
@@ -123,18 +125,29 @@ public:
 private:
     // Starts up to `most` of the threads still to be started; called with
     // the lock held.
+    //
+    // The threads hold back every signal that is sent to the process rather
+    // than raised by what a thread does, from their first instruction on
+    // (they inherit the mask they are started with): such signals reach the
+    // program's own threads, whose handlers and masks then decide alone.
     void StartThreads(unsigned most)
     {
+        sigset_t held, old;
+        sigfillset(&held);
+        for (const int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
+            sigdelset(&held, synchronous);
+        ::pthread_sigmask(SIG_BLOCK, &held, &old);
         for (unsigned k = 0; k < most && FToStart > 0; ++k) {
             try {
                 std::thread([this] { Serve(); }).detach();
             } catch (const std::system_error &) {
                 FToStart = 0; // no more threads: those there are, or the callers alone, do the work
-                return;
+                break;
             }
             --FToStart;
             ++FStarting;
         }
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
 
     void Serve()

@@ -11,7 +11,10 @@
 // tracing makes a dozen calls). A thread that waits sleeps rather than spins:
 // on a machine of two cores a spinning waiter held the core the thread it
 // waited for had to run on, and a first parallel step cost 5 ms instead of
-// 0.4 ms (docs/performance.md).
+// 0.4 ms (docs/performance.md). The threads hold back every signal sent to
+// the process (SIGINT, SIGTERM, ...), so the program's own threads take them
+// and a thread of the program that holds them back for a moment holds them
+// back from the whole process.
 
 // How many threads `work` units are worth: one below `perThread` units, and
 // from there one more for each quarter of `perThread`, up to the number of

@@ -1,13 +1,16 @@
 #include "io/u_SourceFile.h"
 
 #include "io/u_FileAccess.h"
+#include "io/u_FileReplacement.h"
 
-QString ReadSourceFile(const QString &fileName, std::optional<TTextEncoding> &encoding)
+QString ReadSourceFile(const QByteArray &fileName, std::optional<TTextEncoding> &encoding)
 {
     return DecodeSourceText(ReadWholeFile(fileName), encoding);
 }
 
-void WriteSourceFile(const QString &fileName, const QString &text, std::optional<TTextEncoding> remembered)
+void WriteSourceFile(const QByteArray &fileName, const QString &text, std::optional<TTextEncoding> remembered)
 {
-    WriteFileReplacing(fileName, EncodeSourceText(text, remembered));
+    TReplaceOptions options;
+    options.RegularFileOnly = true;
+    WriteFileReplacing(fileName, EncodeSourceText(text, remembered), options);
 }
