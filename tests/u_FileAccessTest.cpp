@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -260,6 +262,140 @@ TEST(WriteSourceFileTest, AFailedWriteKeepsTheOldSourceFile)
               "Stream write error");
     EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("source.txt"))), QByteArray("50,50\r\n"));
     EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("source.txt")});
+}
+
+} // namespace
+
+namespace {
+
+QByteArray Native(const QString &path) { return QFile::encodeName(path); }
+
+// A symbolic link in a world-writable sticky folder, as another user could
+// plant one in /tmp to aim root's write at a file of root's: followed only
+// when the follower (root here) or the folder's owner owns it, dangling or
+// not; otherwise nothing anywhere is written.
+TEST(WriteFileReplacingTest, InAStickyFolderOnlyTrustedLinksAreFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of other users can only be made by root";
+    struct TCase
+    {
+        const char *Name;
+        uid_t LinkOwner;
+        uid_t FolderOwner;
+        bool Followed;
+    };
+    const TCase cases[] = {
+        {"another user's link", 65534, 0, false},
+        {"the folder owner's link", 65534, 65534, true},
+        {"the follower's own link", 0, 0, true},
+    };
+    for (const TCase &c : cases) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (dangling ? ", dangling" : ""));
+            TWorkingFolder folder;
+            ASSERT_EQ(::mkdir("private", 0700), 0);
+            const QString secret = folder.File(QStringLiteral("private/secret"));
+            WriteBytes(secret, "root's own");
+            ASSERT_EQ(::chmod(Native(secret).constData(), 0600), 0);
+            ASSERT_EQ(::mkdir("tmp", 0777), 0);
+            ASSERT_EQ(::chmod("tmp", 01777), 0);
+            ASSERT_EQ(::chown("tmp", c.FolderOwner, c.FolderOwner), 0);
+            const QString aim = dangling ? folder.File(QStringLiteral("private/new")) : secret;
+            ASSERT_EQ(::symlink(Native(aim).constData(), "tmp/out.bmp"), 0);
+            ASSERT_EQ(::lchown("tmp/out.bmp", c.LinkOwner, c.LinkOwner), 0);
+
+            const std::string outcome = OutcomeInChild([] { WriteFileReplacing("tmp/out.bmp", "picture"); });
+            const struct stat link = StatOf(folder.File(QStringLiteral("tmp/out.bmp")));
+            EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays";
+            if (c.Followed) {
+                EXPECT_EQ(outcome, "ok");
+                EXPECT_EQ(ReadBytes(aim), QByteArray("picture"));
+            } else {
+                EXPECT_EQ(outcome, "Cannot create file \"" + folder.File(QStringLiteral("tmp/out.bmp")).toStdString()
+                                       + "\". Not following a symbolic link that another user owns in a "
+                                         "world-writable sticky folder");
+                EXPECT_EQ(ReadBytes(secret), QByteArray("root's own"));
+                EXPECT_FALSE(QFileInfo::exists(folder.File(QStringLiteral("private/new"))));
+            }
+            EXPECT_EQ(QDir(folder.File(QStringLiteral("tmp")))
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("out.bmp")});
+        }
+    }
+}
+
+// A file planted with set-id or sticky bits does not lend them to the file
+// that replaces it, whoever owns it.
+TEST(WriteFileReplacingTest, AReplacementNeverCarriesSetIdOrStickyBits)
+{
+    for (const mode_t planted : {04777, 02755, 01777, 06777}) {
+        TWorkingFolder folder;
+        WriteBytes(folder.File(NameText), OldContent);
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(Name.constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(Name.constData(), planted), 0);
+        WriteFileReplacing(Name, QByteArray("new"));
+        const struct stat info = StatOf(folder.File(NameText));
+        EXPECT_EQ(info.st_mode & 07777, planted & 0777) << std::oct << planted;
+        if (::geteuid() == 0) {
+            EXPECT_EQ(info.st_uid, 65534u);
+        }
+        EXPECT_EQ(ReadBytes(folder.File(NameText)), QByteArray("new"));
+    }
+}
+
+// What getfacl says of a file's ACL, without its header.
+QByteArray AclOf(const QString &path)
+{
+    const TChildResult run = RunProgram(QStringLiteral("getfacl"), {QStringLiteral("-cp"), path});
+    return run.Status == 0 ? run.Out : "getfacl failed: " + run.Err;
+}
+
+TEST(WriteFileReplacingTest, TheAclAndExtendedAttributesAreKeptAndGrantNoMore)
+{
+    TWorkingFolder folder;
+    WriteBytes(folder.File(NameText), OldContent);
+    ASSERT_EQ(::chmod(Name.constData(), 0600), 0);
+    // nobody may read; the mask makes the group bits r, while the owning
+    // group itself may do nothing.
+    const TChildResult set =
+        RunProgram(QStringLiteral("setfacl"),
+                   {QStringLiteral("-m"), QStringLiteral("u:nobody:r,g::-,m::r"), folder.File(NameText)});
+    if (set.Status != 0)
+        GTEST_SKIP() << "no ACLs here: " << set.Err.toStdString();
+    ASSERT_EQ(::setxattr(Name.constData(), "user.origin", "camera", 6, 0), 0);
+    const QByteArray acl = AclOf(folder.File(NameText));
+    ASSERT_TRUE(acl.contains("user:nobody:r--")) << acl.toStdString();
+    const mode_t mode = StatOf(folder.File(NameText)).st_mode & 07777;
+
+    WriteFileReplacing(Name, QByteArray("new"));
+    EXPECT_EQ(ReadBytes(folder.File(NameText)), QByteArray("new"));
+    EXPECT_EQ(AclOf(folder.File(NameText)), acl);
+    EXPECT_EQ(StatOf(folder.File(NameText)).st_mode & 07777, mode);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(Name.constData(), "user.origin", value, sizeof value), 6);
+    EXPECT_STREQ(value, "camera");
+
+    // nobody may read the new file, and the owning group still nothing.
+    TChildOptions asNobody;
+    asNobody.AsNobody = true;
+    if (::geteuid() == 0) {
+        EXPECT_EQ(OutcomeInChild([] { ReadWholeFile(Name); }, asNobody), "ok");
+    }
+    EXPECT_TRUE(AclOf(folder.File(NameText)).contains("group::---"));
+}
+
+TEST(WriteFileReplacingTest, ANameOfTheSystemsLongestLengthIsReplacedAgain)
+{
+    TWorkingFolder folder;
+    const QByteArray longest = QByteArray(251, 'n') + ".bmp";
+    ASSERT_EQ(longest.size(), 255);
+    for (const char *content : {"first", "second", "third"}) {
+        WriteFileReplacing(longest, QByteArray(content));
+        EXPECT_EQ(ReadBytes(folder.File(QString::fromLatin1(longest))), QByteArray(content));
+        EXPECT_EQ(folder.Entries(), QStringList{QString::fromLatin1(longest)});
+    }
 }
 
 } // namespace

@@ -1,12 +1,25 @@
 // Real write failures, provoked in the programs themselves: a preloaded shim
-// that fails write() part way with ENOSPC or EIO (or takes nothing), or
-// fails fsync. After every failure the old file must be byte-identical, no
-// temporary file may be left, and the message is "Stream write error".
+// that fails write() part way with ENOSPC or EIO (or takes nothing), fails
+// fsync, refuses unnamed files or stalls a write until a signal comes. After
+// every failure the old file must be byte-identical and no temporary file may
+// be left; the message names the file and the reason.
 
 #include "u_ChildProcess.h"
 #include "u_TestFiles.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,5 +154,77 @@ INSTANTIATE_TEST_SUITE_P(Failures, SourceWriteFailureTest,
                                          TFailure{3, "ENOSPC", false, false}, TFailure{40000, "EIO", false, false},
                                          TFailure{65000, "ENOSPC", true, false},
                                          TFailure{1LL << 30, "EIO", false, true}));
+
+} // namespace
+
+namespace {
+
+// SIGINT, SIGTERM or SIGHUP while the picture is being written, with the
+// unnamed temporary file or, as on FUSE, a named one: the run ends by that
+// signal and leaves the old picture and nothing else.
+struct TInterruption
+{
+    int Signal;
+    bool Unnamed;
+};
+
+void PrintTo(const TInterruption &c, std::ostream *os)
+{
+    *os << strsignal(c.Signal) << (c.Unnamed ? ", unnamed file" : ", named file");
+}
+
+class InterruptedWriteTest : public testing::TestWithParam<TInterruption>
+{};
+
+TEST_P(InterruptedWriteTest, EndsByTheSignalAndLeavesNothing)
+{
+    const TInterruption &c = GetParam();
+    TWorkingFolder folder;
+    QTemporaryDir outside;
+    const QByteArray old("an older picture");
+    WriteBytes(folder.File(QStringLiteral("voronoi.bmp")), old);
+    QByteArray seeds = QFile::encodeName(outside.filePath(QStringLiteral("seeds.txt")));
+    WriteBytes(QFile::decodeName(seeds), "50,50\r\n20,30,#102030,2\r\n");
+    const QByteArray stalled = QFile::encodeName(outside.filePath(QStringLiteral("stalled")));
+
+    std::vector<QByteArray> environment;
+    for (char **variable = environ; *variable; ++variable)
+        environment.emplace_back(*variable);
+    environment.push_back("LD_PRELOAD=" QUILTERY_WRITE_FAIL_SHIM);
+    environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    environment.push_back("QUILTERY_STALL_WRITES=" + stalled);
+    if (!c.Unnamed)
+        environment.push_back("QUILTERY_NO_TMPFILE=1");
+    std::vector<char *> envp;
+    for (QByteArray &variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    QByteArray program(QUILTERY_RENDER_PATH);
+    QByteArray option("--random-seed"), state("1");
+    char *argv[] = {program.data(), option.data(), state.data(), seeds.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, envp.data()), 0);
+
+    bool writing = false;
+    for (int tries = 0; tries < 600 && !writing; ++tries) {
+        writing = QFileInfo::exists(QFile::decodeName(stalled));
+        if (!writing)
+            ::usleep(50000);
+    }
+    EXPECT_TRUE(writing) << "the write never started";
+    const QStringList during = folder.Entries();
+    ::kill(pid, c.Signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    EXPECT_EQ(during.size(), c.Unnamed ? 1 : 2) << during.join(u' ').toStdString();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << "status " << status;
+    EXPECT_EQ(folder.Entries(), QStringList{QStringLiteral("voronoi.bmp")});
+    EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("voronoi.bmp"))), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedWriteTest,
+                         testing::Values(TInterruption{SIGTERM, false}, TInterruption{SIGINT, false},
+                                         TInterruption{SIGHUP, false}, TInterruption{SIGTERM, true}));
 
 } // namespace
