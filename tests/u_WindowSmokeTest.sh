@@ -32,6 +32,16 @@ help=$("${nodisplay[@]}" "$quiltery" --help) || { echo "quiltery --help failed" 
 version=$("${nodisplay[@]}" "$quiltery" --version) || { echo "quiltery --version failed" >&2; exit 1; }
 [ "$version" = "quiltery 1.0" ] || { echo "quiltery --version printed: $version" >&2; exit 1; }
 [ -z "$(ls -A)" ] || { echo "quiltery --help left files: $(ls -A)" >&2; exit 1; }
+# A file name or an unknown option is refused on standard error, before any
+# window opens.
+for arguments in seeds.txt --sise; do
+    status=0
+    "${nodisplay[@]}" "$quiltery" "$arguments" > out.txt 2> err.txt || status=$?
+    [ "$status" -eq 2 ] || { echo "quiltery $arguments: exit status $status" >&2; exit 1; }
+    grep -q "^quiltery: .*$arguments" err.txt || { echo "quiltery $arguments said: $(cat err.txt)" >&2; exit 1; }
+    grep -q '^usage: quiltery' err.txt && [ ! -s out.txt ] || { echo "quiltery $arguments: no usage" >&2; exit 1; }
+    rm out.txt err.txt
+done
 
 printf '20,30,#112233\r\n70,60,#445566,1.5\r\n50,90,#778899,0.75\r\n' > source.txt
 cp source.txt expected-source.txt
@@ -59,4 +69,21 @@ app_pid=
 "$render" --size 510x622 -o expected.bmp expected-source.txt
 cmp voronoi.bmp expected.bmp
 cmp source.txt expected-source.txt
-echo "smoke run: drew, saved and closed through the keyboard"
+
+# SIGTERM (as at logout) and SIGHUP close the window as its Close button
+# does: the typed text is written to source.txt and the program ends with 0.
+for signal in TERM HUP; do
+    printf '1,2' > source.txt
+    "$quiltery" > app.log 2>&1 &
+    app_pid=$!
+    main=$(find_window '^Quiltery Ver\. 1\.0$')
+    # The editor has the focus, its caret at the start.
+    send_keys "$main" 9 comma 9 Return
+    kill -s "$signal" "$app_pid"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || { echo "exit status $status after SIG$signal" >&2; exit 1; }
+    printf '9,9\r\n1,2' | cmp - source.txt || { echo "SIG$signal: source.txt holds $(od -c source.txt)" >&2; exit 1; }
+done
+echo "smoke run: drew, saved and closed through the keyboard; SIGTERM and SIGHUP kept the typed seeds"

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -271,8 +272,9 @@ private slots:
         QCOMPARE(form->isVisible(), effect != u"close");
         QCOMPARE(form->EditorText(), effect == u"line break" ? QStringLiteral("\r\n") + textBefore : textBefore);
         QCOMPARE(form->Picture().isNull(), effect != u"draw");
-        QCOMPARE(FMessages.size(), effect == u"save" ? 1 : 0);
-        QVERIFY(FErrors.isEmpty());
+        // Save before any Draw has nothing to save, and says so.
+        QCOMPARE(FMessages.size(), 0);
+        QCOMPARE(FErrors.size(), effect == u"save" ? 1 : 0);
     }
 
     void spaceTogglesTheDots()
@@ -443,25 +445,48 @@ private slots:
     {
         auto form = ShownWindow(QStringLiteral("50,50,#FF0000"));
         const TControls ui = ControlsOf(*form);
+        // No picture yet: yesterday's file stays as it was, and the user is told.
+        const QByteArray yesterday = EncodeBmp(TImage(3, 2));
+        PutFile(QStringLiteral("voronoi.bmp"), yesterday);
         ui.actSave->trigger();
-        // no picture yet: an empty file
-        QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), QByteArray());
+        QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), yesterday);
+        QCOMPARE(FMessages.size(), 0);
+        QCOMPARE(FErrors.size(), 1);
+        QCOMPARE(FErrors[0].text, QStringLiteral("There is nothing to save yet: press Draw first."));
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("voronoi.bmp")});
+
         ui.actDraw->trigger();
         ui.actSave->trigger();
         QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), EncodeBmp(FromQImage(form->Picture())));
         QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")).size(), 1268934);
-        QCOMPARE(FMessages.size(), 2);
-        QCOMPARE(FMessages[1].text, QStringLiteral("Saved as <voronoi.bmp>"));
-        QCOMPARE(FMessages[1].caption, QStringLiteral("u_frmmaintest"));
+        QCOMPARE(FMessages.size(), 1);
+        QCOMPARE(FMessages[0].text, QStringLiteral("Saved as <voronoi.bmp>"));
+        QCOMPARE(FMessages[0].caption, QStringLiteral("u_frmmaintest"));
 
         QFile::remove(QStringLiteral("voronoi.bmp"));
         QVERIFY(QDir().mkdir(QStringLiteral("voronoi.bmp")));
         ui.actSave->trigger();
         // no confirmation after a failure
-        QCOMPARE(FMessages.size(), 2);
-        QCOMPARE(FErrors.size(), 1);
-        QCOMPARE(FErrors[0].text,
+        QCOMPARE(FMessages.size(), 1);
+        QCOMPARE(FErrors.size(), 2);
+        QCOMPARE(FErrors[1].text,
                  QStringLiteral("Cannot create file \"%1/voronoi.bmp\". Is a directory.").arg(QDir::currentPath()));
+    }
+
+    // A Draw on a drawing area of no width leaves no picture, and Save then
+    // keeps the file it would have emptied.
+    void saveAfterADrawOfNoAreaKeepsTheFile()
+    {
+        auto form = ShownWindow(QStringLiteral("50,50,#FF0000"));
+        const TControls ui = ControlsOf(*form);
+        form->resize(100, 622); // narrower than the right-hand panel
+        QTRY_COMPARE(ui.imgMain->width(), 0);
+        PutFile(QStringLiteral("voronoi.bmp"), "an older picture");
+        ui.actDraw->trigger();
+        ui.actSave->trigger();
+        QCOMPARE(FileBytes(QStringLiteral("voronoi.bmp")), QByteArray("an older picture"));
+        QCOMPARE(FErrors.size(), 1);
+        QCOMPARE(FMessages.size(), 0);
     }
 
     void sourceFileRoundTrips_data()
@@ -608,6 +633,84 @@ private slots:
         QCOMPARE(FErrors[0].text, QStringLiteral("Stream write error."));
         QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("50,50\r\n"));
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("source.txt")});
+    }
+
+    // The seed text is written while the window is still on screen; when
+    // that fails the user sees why and chooses: back to the editor (the
+    // window and its text stay) or close anyway.
+    void aCloseThatCannotKeepTheTextAsks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder of that name") << QStringLiteral("folder");
+        QTest::newRow("a read-only file") << QStringLiteral("read-only");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    }
+
+    void aCloseThatCannotKeepTheTextAsks()
+    {
+        QFETCH(QString, kind);
+        if (kind == u"folder")
+            QVERIFY(QDir().mkdir(QStringLiteral("source.txt")));
+        else if (kind == u"fifo")
+            QCOMPARE(::mkfifo("source.txt", 0600), 0);
+        else {
+            PutFile(QStringLiteral("source.txt"), "1,1");
+            QFile::setPermissions(QStringLiteral("source.txt"), QFile::ReadOwner);
+        }
+        auto form = ShownWindow();
+        FErrors.clear(); // what reading such a source.txt said
+        const TControls ui = ControlsOf(*form);
+        ui.memSource->setPlainText(QStringLiteral("10,10,#0000FF"));
+        QList<TBox> questions;
+        bool visibleWhenAsked = false;
+        bool answer = false;
+        ErrorDisplay::ReplaceQuestions([&](const QString &caption, const QString &text) {
+            questions.append({caption, text});
+            visibleWhenAsked = form->isVisible();
+            return answer;
+        });
+        {
+            TWithoutDacOverride unprivileged;
+            ui.btnClose->click();
+        }
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(visibleWhenAsked);
+        QVERIFY2(questions[0].text.startsWith(
+                     QStringLiteral("Cannot create file \"%1/source.txt\". ").arg(QDir::currentPath())),
+                 qPrintable(questions[0].text));
+        QVERIFY(questions[0].text.contains(QStringLiteral("Close anyway")));
+        QVERIFY2(form->isVisible(), "back to the editor");
+        QCOMPARE(form->EditorText(), QStringLiteral("10,10,#0000FF"));
+        QVERIFY(FErrors.isEmpty());
+
+        answer = true;
+        {
+            TWithoutDacOverride unprivileged;
+            ui.btnClose->click();
+        }
+        QCOMPARE(questions.size(), 2);
+        QVERIFY2(!form->isVisible(), "closed anyway");
+        form->hide();
+        form->FormDestroy();
+        QVERIFY2(FErrors.isEmpty(), "nothing is written or shown again at the end");
+        ErrorDisplay::ReplaceQuestions({});
+        const QFileInfo info(QStringLiteral("source.txt"));
+        QCOMPARE(info.isDir(), kind == u"folder");
+        if (kind == u"read-only") {
+            QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("1,1"));
+        }
+    }
+
+    void closingWritesTheTextAtTheClose()
+    {
+        auto form = ShownWindow(QStringLiteral("1,2"));
+        ControlsOf(*form).btnClose->click();
+        QVERIFY(!form->isVisible());
+        QCOMPARE(FileBytes(QStringLiteral("source.txt")), QByteArray("1,2"));
+        QVERIFY(QFile::remove(QStringLiteral("source.txt")));
+        form->FormDestroy();
+        QVERIFY2(!QFile::exists(QStringLiteral("source.txt")), "written once, at the close");
+        QVERIFY(FErrors.isEmpty());
     }
 
     // A working folder whose name is not UTF-8, beside one whose name is its

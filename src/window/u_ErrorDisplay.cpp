@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace ErrorDisplay {
 namespace {
@@ -25,6 +26,12 @@ TSink &ErrorSink()
 TSink &MessageSink()
 {
     static TSink sink;
+    return sink;
+}
+
+TQuestionSink &QuestionSink()
+{
+    static TQuestionSink sink;
     return sink;
 }
 
@@ -49,6 +56,22 @@ void ShowMessage(const QString &text)
         ShowBox(QMessageBox::NoIcon, Caption(), text);
 }
 
+bool AskCloseAnyway(const QString &message)
+{
+    const QString text = ErrorDisplayText(message)
+                         + QStringLiteral("\n\nThe seed text is not saved. Close anyway and lose it, or go back to "
+                                          "the editor?");
+    if (QuestionSink())
+        return QuestionSink()(Caption(), text);
+    QMessageBox box(QMessageBox::Critical, Caption(), text, QMessageBox::NoButton, QApplication::activeWindow());
+    QPushButton *close = box.addButton(QStringLiteral("Close Anyway"), QMessageBox::DestructiveRole);
+    QPushButton *back = box.addButton(QStringLiteral("Back to Editor"), QMessageBox::RejectRole);
+    box.setDefaultButton(back);
+    box.setEscapeButton(back);
+    box.exec();
+    return box.clickedButton() == close;
+}
+
 bool RunGuarded(const std::function<void()> &step)
 {
     try {
@@ -66,6 +89,12 @@ void ReplaceBoxes(TSink errorSink, TSink messageSink)
     MessageSink() = std::move(messageSink);
 }
 
-void RestoreBoxes() { ReplaceBoxes({}, {}); }
+void ReplaceQuestions(TQuestionSink questionSink) { QuestionSink() = std::move(questionSink); }
+
+void RestoreBoxes()
+{
+    ReplaceBoxes({}, {});
+    ReplaceQuestions({});
+}
 
 } // namespace ErrorDisplay

@@ -2,6 +2,7 @@
 
 #include "ui_u_frmMain.h"
 
+#include "base/u_ErrorText.h"
 #include "base/u_Errors.h"
 #include "io/u_BmpEncoder.h"
 #include "io/u_FileAccess.h"
@@ -14,6 +15,7 @@
 #include "u_ErrorDisplay.h"
 #include "u_KeyboardRules.h"
 
+#include <QCloseEvent>
 #include <QScreen>
 
 namespace {
@@ -71,13 +73,35 @@ void TfrmMain::FormCreate()
     FDecimalSeparator = SystemDecimalSeparator();
 }
 
-void TfrmMain::FormDestroy()
+bool TfrmMain::KeepSourceText(bool ask)
 {
-    ErrorDisplay::RunGuarded([this] {
+    try {
         const QString text = EditorText();
         if (!text.isEmpty())
             WriteSourceFile(SourceFileName, text, FSourceEncoding);
-    });
+        return true;
+    } catch (...) {
+        if (ask)
+            return ErrorDisplay::AskCloseAnyway(CurrentErrorMessage());
+        ErrorDisplay::ShowError(CurrentErrorMessage());
+        return false;
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    FClosedWithTextKept = KeepSourceText();
+    if (!FClosedWithTextKept) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TfrmMain::FormDestroy()
+{
+    if (!FClosedWithTextKept)
+        KeepSourceText(false);
     lstSeeds.clear();
 }
 
@@ -116,6 +140,9 @@ void TfrmMain::ShowImage()
 
 void TfrmMain::actSaveExecute()
 {
+    // An empty file is no picture: an old one is kept rather than emptied.
+    if (FImage.IsNull())
+        throw EQuilteryError(QStringLiteral("There is nothing to save yet: press Draw first"));
     WriteFileReplacing(PictureFileName, [this](TByteSink &sink) { EncodeBmp(FImage, sink); });
     ErrorDisplay::ShowMessage(QStringLiteral("Saved as <voronoi.bmp>"));
 }

@@ -30,9 +30,18 @@ public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    // The end of the program's life: writes the editor's text to "source.txt"
-    // when it holds at least one character, then releases the seeds. Run once,
-    // after the window has been hidden; failures are shown and passed over.
+    // Writes the editor's text to "source.txt" when it holds at least one
+    // character. On failure, with `ask`, shows the error (the window still on
+    // screen) and asks whether to close anyway; without, just shows it.
+    // Returns whether the window may close: the text was kept, there was
+    // none, or the user chose to close anyway.
+    bool KeepSourceText(bool ask = true);
+
+    // The end of the program's life: releases the seeds. Where the window
+    // was not closed through its close event (which keeps the seed text
+    // first), it writes the editor's text as KeepSourceText does, showing a
+    // failure and passing over it. Run once, after the window has been
+    // hidden.
     void FormDestroy();
 
     // The editor's whole text with CR LF line breaks, as the parser and the
@@ -53,6 +62,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Every close (the Close button, Esc, the title bar, a signal) keeps the
+    // seed text first; a close the user takes back is ignored.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormCreate();
@@ -79,4 +91,6 @@ private:
     QChar FDecimalSeparator = QChar(u'.');
     std::optional<TTextEncoding> FSourceEncoding;
     bool FPlaced = false;
+    // The last close event kept the seed text (or the user let it go).
+    bool FClosedWithTextKept = false;
 };
