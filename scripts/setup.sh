@@ -17,7 +17,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libspng-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    util-linux acl
+    util-linux acl bash-completion
     xvfb xdotool
     librsvg2-bin
     scdoc file dpkg-dev lintian appstream desktop-file-utils
