@@ -299,6 +299,24 @@ TEST(RenderCliTest, AFullStandardOutputIsNamedWithTheReason)
     EXPECT_EQ(run.Err, QByteArray("quiltery-render: cannot write standard output: No space left on device\n"));
 }
 
+// /dev/stdout and /dev/fd/1 lead through /proc to a pipe, which has no name
+// of its own: the picture goes into it.
+TEST(RenderCliTest, TheStandardOutputsNamesWriteIntoThePipe)
+{
+    for (const char *name : {"/dev/stdout", "/dev/fd/1"}) {
+        TChildOptions options;
+        options.Input = "50,50,#FF0000";
+        const TChildResult run =
+            RunProgram(QStringLiteral("bash"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("\"$0\" --size 2x2 -o %1 | od -An -tx1 | head -c 12").arg(QLatin1String(name)),
+                        QStringLiteral(QUILTERY_RENDER_PATH)},
+                       options);
+        EXPECT_EQ(run.Status, 0) << name;
+        EXPECT_EQ(run.Out, QByteArray(" 42 4d 46 00")) << name << ": " << run.Err.toStdString();
+    }
+}
+
 // Names are bytes: one that is not UTF-8 is the file used, never its
 // decoding, for the seed file, the output and the working folder alike; and
 // messages quote it as coreutils do.

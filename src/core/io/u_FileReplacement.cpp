@@ -57,6 +57,10 @@ struct TTarget
     bool Exists = false;
     struct stat Info
     {};
+    // Base is a symbolic link that leads to a device, a FIFO or a socket,
+    // for the system to follow when it is opened: /dev/stdout and the links
+    // of /proc/self/fd lead to pipes that have no name to walk to.
+    bool ThroughLink = false;
 };
 
 class TReplacement
@@ -122,6 +126,14 @@ private:
             if (links == MaxLinks)
                 Fail(TFileStep::Create, ELOOP);
             CheckMayFollow(target);
+            struct stat led
+            {};
+            if (::fstatat(target.Folder.Get(), target.Base.constData(), &led, 0) == 0 && !S_ISREG(led.st_mode)
+                && !S_ISDIR(led.st_mode)) {
+                target.Info = led;
+                target.ThroughLink = true;
+                return target;
+            }
             QByteArray link(PATH_MAX, '\0');
             const ssize_t length = ::readlinkat(target.Folder.Get(), target.Base.constData(), link.data(), link.size());
             if (length < 0)
@@ -160,7 +172,7 @@ private:
     void WriteInto(const TTarget &target, const std::function<void(TByteSink &)> &produce) const
     {
         TFd fd(::openat(target.Folder.Get(), target.Base.constData(),
-                        O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+                        O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | (target.ThroughLink ? 0 : O_NOFOLLOW)));
         if (!fd.Valid())
             Fail(TFileStep::Create, errno);
         TDescriptorSink sink(fd.Get(), FLabel);
