@@ -329,11 +329,12 @@ TEST(WriteFileReplacingTest, InAStickyFolderOnlyTrustedLinksAreFollowed)
 // that replaces it, whoever owns it.
 TEST(WriteFileReplacingTest, AReplacementNeverCarriesSetIdOrStickyBits)
 {
-    for (const mode_t planted : {04777, 02755, 01777, 06777}) {
+    for (const mode_t planted : {04777u, 02755u, 01777u, 06777u}) {
         TWorkingFolder folder;
         WriteBytes(folder.File(NameText), OldContent);
-        if (::geteuid() == 0)
+        if (::geteuid() == 0) {
             ASSERT_EQ(::chown(Name.constData(), 65534, 65534), 0);
+        }
         ASSERT_EQ(::chmod(Name.constData(), planted), 0);
         WriteFileReplacing(Name, QByteArray("new"));
         const struct stat info = StatOf(folder.File(NameText));

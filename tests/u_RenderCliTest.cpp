@@ -401,6 +401,8 @@ TEST(RenderCliTest, HelpDescribesEveryOptionAndVersionNamesTheRelease)
             option.Name.toString() + (option.Value.isEmpty() ? QString() : u' ' + option.Value.toString());
         EXPECT_TRUE(help.Out.contains("\n  " + spelled.toUtf8())) << spelled.toStdString();
     }
+    // The mark is a plus, as the manual and the window have it.
+    EXPECT_TRUE(help.Out.contains("small black plus")) << help.Out.toStdString();
     for (const char *item : {"Exit status:", "Example:"})
         EXPECT_TRUE(help.Out.contains(item)) << item;
 

@@ -187,9 +187,13 @@ TEST_P(InterruptedWriteTest, EndsByTheSignalAndLeavesNothing)
     WriteBytes(QFile::decodeName(seeds), "50,50\r\n20,30,#102030,2\r\n");
     const QByteArray stalled = QFile::encodeName(outside.filePath(QStringLiteral("stalled")));
 
+    // The test's environment, with these set in place of what it has.
     std::vector<QByteArray> environment;
-    for (char **variable = environ; *variable; ++variable)
-        environment.emplace_back(*variable);
+    for (char **variable = environ; *variable; ++variable) {
+        const QByteArray entry(*variable);
+        if (!entry.startsWith("LD_PRELOAD=") && !entry.startsWith("ASAN_OPTIONS=") && !entry.startsWith("QUILTERY_"))
+            environment.push_back(entry);
+    }
     environment.push_back("LD_PRELOAD=" QUILTERY_WRITE_FAIL_SHIM);
     environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     environment.push_back("QUILTERY_STALL_WRITES=" + stalled);

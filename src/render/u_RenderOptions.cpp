@@ -53,12 +53,12 @@ void ReadSize(const QByteArray &value, TRenderOptions &options)
     if (cross < 0)
         throw ERenderUsage(QStringLiteral("--size wants WxH, not \"%1\"").arg(text));
     const auto side = [&text](const QString &part) {
-        const std::optional<std::uint64_t> value = ReadUnsigned(part, MaxRenderSide);
-        if (!value || *value == 0)
+        const std::optional<std::uint64_t> pixels = ReadUnsigned(part, MaxRenderSide);
+        if (!pixels || *pixels == 0)
             throw ERenderUsage(QStringLiteral("--size wants WxH with each side from 1 to %1, not \"%2\"")
                                    .arg(MaxRenderSide)
                                    .arg(text));
-        return static_cast<std::int32_t>(*value);
+        return static_cast<std::int32_t>(*pixels);
     };
     const std::int32_t width = side(text.left(cross));
     const std::int32_t height = side(text.mid(cross + 1));

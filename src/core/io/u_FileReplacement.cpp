@@ -135,7 +135,8 @@ private:
                 return target;
             }
             QByteArray link(PATH_MAX, '\0');
-            const ssize_t length = ::readlinkat(target.Folder.Get(), target.Base.constData(), link.data(), link.size());
+            const ssize_t length = ::readlinkat(target.Folder.Get(), target.Base.constData(), link.data(),
+                                                static_cast<std::size_t>(link.size()));
             if (length < 0)
                 Fail(TFileStep::Create, errno);
             if (length >= link.size())
@@ -342,9 +343,10 @@ private:
     void KeepWhatTheOldFileHad(int fd, int oldFd, const struct stat &old) const
     {
         // Root gives the file the old owner and group; anyone else can keep
-        // the group at most, where they belong to it.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        // the group at most, where they belong to it. What could be given is
+        // read back below.
+        [[maybe_unused]] const bool given =
+            ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
         struct stat now
         {};
         if (::fstat(fd, &now) != 0)
@@ -381,7 +383,8 @@ private:
             if (length < 0)
                 Fail(TFileStep::Create, errno);
             QByteArray value(length, '\0');
-            const ssize_t read = ::fgetxattr(oldFd, name.constData(), value.data(), value.size());
+            const ssize_t read =
+                ::fgetxattr(oldFd, name.constData(), value.data(), static_cast<std::size_t>(value.size()));
             if (read < 0)
                 Fail(TFileStep::Create, errno);
             if (::fsetxattr(fd, name.constData(), value.constData(), static_cast<std::size_t>(read), 0) != 0)
