@@ -12,8 +12,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -57,9 +59,8 @@ struct TTarget
     bool Exists = false;
     struct stat Info
     {};
-    // Base is a symbolic link that leads to a device, a FIFO or a socket,
-    // for the system to follow when it is opened: /dev/stdout and the links
-    // of /proc/self/fd lead to pipes that have no name to walk to.
+    // Base is a link of /proc that leads to a device, a FIFO or a socket,
+    // for the system to follow when it is opened (see LeadsThroughProc).
     bool ThroughLink = false;
 };
 
@@ -126,14 +127,8 @@ private:
             if (links == MaxLinks)
                 Fail(TFileStep::Create, ELOOP);
             CheckMayFollow(target);
-            struct stat led
-            {};
-            if (::fstatat(target.Folder.Get(), target.Base.constData(), &led, 0) == 0 && !S_ISREG(led.st_mode)
-                && !S_ISDIR(led.st_mode)) {
-                target.Info = led;
-                target.ThroughLink = true;
+            if (LeadsThroughProc(target))
                 return target;
-            }
             QByteArray link(PATH_MAX, '\0');
             const ssize_t length = ::readlinkat(target.Folder.Get(), target.Base.constData(), link.data(),
                                                 static_cast<std::size_t>(link.size()));
@@ -148,6 +143,26 @@ private:
             target.Folder = std::move(folder);
             target.Base = std::move(base);
         }
+    }
+
+    // The links of /proc/self/fd (where /dev/stdout and /dev/fd/N lead) name
+    // what a descriptor is open on; a pipe or a socket there has no name to
+    // walk to. Such a link is left for the system to follow, exactly that
+    // one step: the target becomes the link, opened through. A link there
+    // to a file or a folder has its path as target and is walked on.
+    static bool LeadsThroughProc(TTarget &target)
+    {
+        struct statfs system
+        {};
+        struct stat led
+        {};
+        if (::fstatfs(target.Folder.Get(), &system) != 0 || system.f_type != PROC_SUPER_MAGIC
+            || ::fstatat(target.Folder.Get(), target.Base.constData(), &led, 0) != 0 || S_ISREG(led.st_mode)
+            || S_ISDIR(led.st_mode))
+            return false;
+        target.Info = led;
+        target.ThroughLink = true;
+        return true;
     }
 
     // In a folder anyone may write to and only owners may delete from, a
