@@ -249,23 +249,13 @@ private:
             FFd = TFd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
             if (FFd.Valid())
                 return;
-            int error = errno;
-            if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
-                throw EFileError(TFileStep::Create, FLabel, error);
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                const QByteArray name = UniqueName();
-                const TEndingSignalsHeld held;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                throw EFileError(TFileStep::Create, FLabel, errno);
+            TakeFreshName([&](const QByteArray &name) {
                 FFd =
                     TFd(::openat(folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode));
-                if (FFd.Valid()) {
-                    Named(name);
-                    return;
-                }
-                error = errno;
-                if (error != EEXIST)
-                    break;
-            }
-            throw EFileError(TFileStep::Create, FLabel, error);
+                return FFd.Valid();
+            });
         }
         ~TTemporary() { Remove(); }
 
@@ -314,20 +304,29 @@ private:
         {
             char self[64];
             std::snprintf(self, sizeof self, "/proc/self/fd/%d", FFd.Get());
-            int error = EEXIST;
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                const QByteArray name = UniqueName();
-                const TEndingSignalsHeld held;
+            TakeFreshName([&](const QByteArray &name) {
                 int linked = ::linkat(AT_FDCWD, self, FFolder, name.constData(), AT_SYMLINK_FOLLOW);
                 if (linked != 0 && errno == ENOENT)
                     linked = ::linkat(FFd.Get(), "", FFolder, name.constData(), AT_EMPTY_PATH);
-                if (linked == 0) {
+                return linked == 0;
+            });
+        }
+
+        // Tries fresh names until `take` gives the file one (it says whether
+        // it did, and leaves errno set when not), each with the ending signals
+        // held until the name is armed for removal.
+        template <typename TTake>
+        void TakeFreshName(TTake take)
+        {
+            int error = EEXIST;
+            for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+                const QByteArray name = UniqueName();
+                const TEndingSignalsHeld held;
+                if (take(name)) {
                     Named(name);
                     return;
                 }
                 error = errno;
-                if (error != EEXIST)
-                    break;
             }
             throw EFileError(TFileStep::Create, FLabel, error);
         }
