@@ -86,4 +86,18 @@ for signal in TERM HUP; do
     [ "$status" -eq 0 ] || { echo "exit status $status after SIG$signal" >&2; exit 1; }
     printf '9,9\r\n1,2' | cmp - source.txt || { echo "SIG$signal: source.txt holds $(od -c source.txt)" >&2; exit 1; }
 done
-echo "smoke run: drew, saved and closed through the keyboard; SIGTERM and SIGHUP kept the typed seeds"
+# When the display goes away Qt ends the program at once (exit status 1);
+# the typed text is written all the same.
+printf '1,2' > source.txt
+"$quiltery" > app.log 2>&1 &
+app_pid=$!
+main=$(find_window '^Quiltery Ver\. 1\.0$')
+send_keys "$main" 7 comma 7 Return
+kill "$XVFB_PID"
+XVFB_PID=
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 1 ] || { echo "exit status $status after the display went away" >&2; exit 1; }
+printf '7,7\r\n1,2' | cmp - source.txt || { echo "display gone: source.txt holds $(od -c source.txt)" >&2; exit 1; }
+echo "smoke run: drew, saved and closed through the keyboard; SIGTERM, SIGHUP and the display's end kept the typed seeds"

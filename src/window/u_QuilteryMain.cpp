@@ -8,6 +8,15 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// The window while the event loop runs, for the end that exit() makes.
+TfrmMain *g_window = nullptr;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -29,11 +38,21 @@ int main(int argc, char *argv[])
     // A desktop that asks before it logs out gets the seed text written (and
     // the user's word when that fails) before it goes on.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &frmMain, [&frmMain](QSessionManager &manager) {
-        if (!frmMain.KeepSourceText(manager.allowsInteraction()))
+        using TKeepFailure = TfrmMain::TKeepFailure;
+        if (!frmMain.KeepSourceText(manager.allowsInteraction() ? TKeepFailure::Ask : TKeepFailure::Print))
             manager.cancel();
+    });
+    // Qt ends the process with exit() when the display goes away (the X
+    // server or the compositor dies, the remote session drops): the seed text
+    // is written on the way out, with nowhere to ask or show but the terminal.
+    g_window = &frmMain;
+    std::atexit([] {
+        if (TfrmMain *window = std::exchange(g_window, nullptr))
+            window->KeepSourceText(TfrmMain::TKeepFailure::Print);
     });
     frmMain.show();
     application.exec();
+    g_window = nullptr;
     // The seed text was written while the window was still on screen; what
     // is left of the end is the release of the seeds.
     frmMain.hide();

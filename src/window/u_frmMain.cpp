@@ -18,6 +18,8 @@
 #include <QCloseEvent>
 #include <QScreen>
 
+#include <cstdio>
+
 namespace {
 
 // Both in the working folder, as relative names the system resolves.
@@ -73,7 +75,7 @@ void TfrmMain::FormCreate()
     FDecimalSeparator = SystemDecimalSeparator();
 }
 
-bool TfrmMain::KeepSourceText(bool ask)
+bool TfrmMain::KeepSourceText(TKeepFailure onFailure)
 {
     try {
         const QString text = EditorText();
@@ -81,9 +83,13 @@ bool TfrmMain::KeepSourceText(bool ask)
             WriteSourceFile(SourceFileName, text, FSourceEncoding);
         return true;
     } catch (...) {
-        if (ask)
-            return ErrorDisplay::AskCloseAnyway(CurrentErrorMessage());
-        ErrorDisplay::ShowError(CurrentErrorMessage());
+        const QString message = CurrentErrorMessage();
+        if (onFailure == TKeepFailure::Ask)
+            return ErrorDisplay::AskCloseAnyway(message);
+        if (onFailure == TKeepFailure::Show)
+            ErrorDisplay::ShowError(message);
+        else
+            std::fprintf(stderr, "quiltery: %s\n", ErrorDisplayText(message).toLocal8Bit().constData());
         return false;
     }
 }
@@ -101,7 +107,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::FormDestroy()
 {
     if (!FClosedWithTextKept)
-        KeepSourceText(false);
+        KeepSourceText(TKeepFailure::Show);
     lstSeeds.clear();
 }
 

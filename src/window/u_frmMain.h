@@ -30,12 +30,15 @@ public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
+    // What KeepSourceText does when the text cannot be written: ask whether
+    // to close anyway (the window still on screen), show the error, or, with
+    // no display left to show it on, print it on standard error.
+    enum class TKeepFailure { Ask, Show, Print };
+
     // Writes the editor's text to "source.txt" when it holds at least one
-    // character. On failure, with `ask`, shows the error (the window still on
-    // screen) and asks whether to close anyway; without, just shows it.
-    // Returns whether the window may close: the text was kept, there was
-    // none, or the user chose to close anyway.
-    bool KeepSourceText(bool ask = true);
+    // character. Returns whether the window may close: the text was kept,
+    // there was none, or (when asked) the user chose to close anyway.
+    bool KeepSourceText(TKeepFailure onFailure = TKeepFailure::Ask);
 
     // The end of the program's life: releases the seeds. Where the window
     // was not closed through its close event (which keeps the seed text
