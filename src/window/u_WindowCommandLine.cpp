@@ -82,10 +82,13 @@ TWindowCommandLine ReadWindowCommandLine(const std::vector<std::string> &argumen
         line.OpenWindow = false;
         line.Status = 2;
         const bool option = arguments[i].size() > 1 && arguments[i][0] == '-';
-        line.Err = "quiltery: " + std::string(option ? "unknown option " : "the window takes no file: ") + arguments[i]
-                   + (Among(name, QtOptionsWithValue) ? " needs a value" : "") + "\n" + Usage
-                   + "It reads and writes source.txt and voronoi.bmp in the working folder; quiltery-render\n"
-                     "draws a seed file. Try 'quiltery --help' for more information.\n";
+        const std::string what = Among(name, QtOptionsWithValue) ? "option " + arguments[i] + " needs a value"
+                                 : option                        ? "unknown option " + arguments[i]
+                                                                 : "the window takes no file: " + arguments[i];
+        line.Err = "quiltery: " + what + "\n" + Usage
+                   + "The window reads and writes source.txt and voronoi.bmp in the working\n"
+                     "folder; quiltery-render draws a seed file.\n"
+                     "Try 'quiltery --help' for more information.\n";
         return line;
     }
     return line;
