@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+
 // What a file failure names: a file by the bytes that were handed to the
 // system (never decoded on the way), or a standard stream by a description
 // ("standard input").
