@@ -82,9 +82,11 @@ TWindowCommandLine ReadWindowCommandLine(const std::vector<std::string> &argumen
         line.OpenWindow = false;
         line.Status = 2;
         const bool option = arguments[i].size() > 1 && arguments[i][0] == '-';
-        const std::string what = Among(name, QtOptionsWithValue) ? "option " + arguments[i] + " needs a value"
-                                 : option                        ? "unknown option " + arguments[i]
-                                                                 : "the window takes no file: " + arguments[i];
+        const bool own = arguments[i] == "--help" || arguments[i] == "--version";
+        const std::string what = own                               ? arguments[i] + " takes no other argument"
+                                 : Among(name, QtOptionsWithValue) ? "option " + arguments[i] + " needs a value"
+                                 : option                          ? "unknown option " + arguments[i]
+                                                                   : "the window takes no file: " + arguments[i];
         line.Err = "quiltery: " + what + "\n" + Usage
                    + "The window reads and writes source.txt and voronoi.bmp in the working\n"
                      "folder; quiltery-render draws a seed file.\n"
