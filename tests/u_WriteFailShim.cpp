@@ -85,47 +85,45 @@ void StallIfAsked(int fd)
     static const char *const marker = std::getenv("QUILTERY_STALL_WRITES");
     if (!marker || !IsRegularFile(fd))
         return;
-    using TOpen = int (*)(const char *, int, ...);
-    static const auto realOpen = reinterpret_cast<TOpen>(dlsym(RTLD_NEXT, "open"));
-    const int told = realOpen(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int told = ::open(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (told >= 0)
         ::close(told);
     for (;;)
         ::pause();
 }
 
-bool RefusesTmpfile(int flags) { return (flags & O_TMPFILE) == O_TMPFILE && std::getenv("QUILTERY_NO_TMPFILE"); }
+// The real open or openat (`where` is the path, or the folder and the path),
+// unless O_TMPFILE is to be refused.
+template <typename... TWhere>
+int OpenUnlessRefused(const char *symbol, int flags, mode_t mode, TWhere... where)
+{
+    if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("QUILTERY_NO_TMPFILE")) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    using TOpen = int (*)(TWhere..., int, ...);
+    static const auto real = reinterpret_cast<TOpen>(dlsym(RTLD_NEXT, symbol));
+    return real(where..., flags, mode);
+}
 
 } // namespace
 
 extern "C" int open(const char *path, int flags, ...)
 {
-    using TOpen = int (*)(const char *, int, ...);
-    static const auto real = reinterpret_cast<TOpen>(dlsym(RTLD_NEXT, "open"));
     va_list rest;
     va_start(rest, flags);
     const auto mode = static_cast<mode_t>(va_arg(rest, unsigned));
     va_end(rest);
-    if (RefusesTmpfile(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    return real(path, flags, mode);
+    return OpenUnlessRefused("open", flags, mode, path);
 }
 
 extern "C" int openat(int folder, const char *path, int flags, ...)
 {
-    using TOpenat = int (*)(int, const char *, int, ...);
-    static const auto real = reinterpret_cast<TOpenat>(dlsym(RTLD_NEXT, "openat"));
     va_list rest;
     va_start(rest, flags);
     const auto mode = static_cast<mode_t>(va_arg(rest, unsigned));
     va_end(rest);
-    if (RefusesTmpfile(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    return real(folder, path, flags, mode);
+    return OpenUnlessRefused("openat", flags, mode, folder, path);
 }
 
 extern "C" ssize_t write(int fd, const void *buffer, size_t count)

@@ -309,10 +309,12 @@ TRenderOptions ParseRenderOptions(const QByteArrayList &arguments)
     return options;
 }
 
-TRenderOptions ParseRenderOptions(const QStringList &arguments)
+QByteArrayList Utf8Arguments(const QStringList &arguments)
 {
     QByteArrayList bytes;
     for (const QString &argument : arguments)
         bytes.append(argument.toUtf8());
-    return ParseRenderOptions(bytes);
+    return bytes;
 }
+
+TRenderOptions ParseRenderOptions(const QStringList &arguments) { return ParseRenderOptions(Utf8Arguments(arguments)); }

@@ -79,3 +79,5 @@ TPictureFormat OutputFormat(const TRenderOptions &options);
 TRenderOptions ParseRenderOptions(const QByteArrayList &arguments);
 // The same for arguments given as text, which is encoded as UTF-8.
 TRenderOptions ParseRenderOptions(const QStringList &arguments);
+// Arguments given as text, as the bytes of their UTF-8.
+QByteArrayList Utf8Arguments(const QStringList &arguments);

@@ -177,8 +177,5 @@ int RunRender(const QByteArrayList &arguments, const TRenderStreams &streams, TF
 
 int RunRender(const QStringList &arguments, const TRenderStreams &streams, TFillMethod method)
 {
-    QByteArrayList bytes;
-    for (const QString &argument : arguments)
-        bytes.append(argument.toUtf8());
-    return RunRender(bytes, streams, method);
+    return RunRender(Utf8Arguments(arguments), streams, method);
 }

@@ -21,10 +21,13 @@ QString FileMessage(TFileStep step, const TFileLabel &label, const QString &reas
 
 } // namespace
 
-EFileError::EFileError(TFileStep step, TFileLabel label, int errorCode, QString reason)
-    : EQuilteryError(FileMessage(step, label, reason.isEmpty() ? SystemErrorText(errorCode) : reason)), FStep(step),
-      FLabel(std::move(label)), FErrorCode(errorCode),
-      FReason(reason.isEmpty() ? SystemErrorText(errorCode) : std::move(reason))
+EFileError::EFileError(TFileStep step, TFileLabel label, int errorCode, const QString &reason)
+    : EFileError(step, std::move(label), reason.isEmpty() ? SystemErrorText(errorCode) : reason)
+{}
+
+EFileError::EFileError(TFileStep step, TFileLabel label, QString reason)
+    : EQuilteryError(FileMessage(step, label, reason)), FStep(step), FLabel(std::move(label)),
+      FReason(std::move(reason))
 {}
 
 QString SystemErrorText(int errorCode)

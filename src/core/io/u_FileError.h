@@ -37,18 +37,18 @@ class EFileError : public EQuilteryError
 public:
     // `errorCode` is the system's (errno); `reason`, when given, is said
     // instead of the system's text for it.
-    EFileError(TFileStep step, TFileLabel label, int errorCode, QString reason = {});
+    EFileError(TFileStep step, TFileLabel label, int errorCode, const QString &reason = {});
 
     TFileStep Step() const { return FStep; }
     const TFileLabel &Label() const { return FLabel; }
-    int ErrorCode() const { return FErrorCode; }
     // Why it failed, as the system says it (SystemErrorText) or as given.
     const QString &Reason() const { return FReason; }
 
 private:
+    EFileError(TFileStep step, TFileLabel label, QString reason);
+
     TFileStep FStep;
     TFileLabel FLabel;
-    int FErrorCode;
     QString FReason;
 };
 

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -216,21 +215,18 @@ private:
                 Fail(TFileStep::Create, EBUSY);
         }
 
+        // On any failure from here on, the temporary file goes with its
+        // name, if it has one.
         TTemporary temporary(target.Folder.Get(), FLabel, target.Exists ? 0600 : 0666);
-        try {
-            TDescriptorSink sink(temporary.Fd(), FLabel);
-            produce(sink);
-            if (target.Exists)
-                KeepWhatTheOldFileHad(temporary.Fd(), old.Get(), oldInfo);
-            // A delayed write error (quota, full disk, I/O) shows here at the
-            // latest. File systems that cannot sync say EINVAL.
-            if (::fsync(temporary.Fd()) != 0 && errno != EINVAL)
-                Fail(TFileStep::Write, errno);
-            temporary.Rename(target.Base);
-        } catch (...) {
-            temporary.Remove();
-            throw;
-        }
+        TDescriptorSink sink(temporary.Fd(), FLabel);
+        produce(sink);
+        if (target.Exists)
+            KeepWhatTheOldFileHad(temporary.Fd(), old.Get(), oldInfo);
+        // A delayed write error (quota, full disk, I/O) shows here at the
+        // latest. File systems that cannot sync say EINVAL.
+        if (::fsync(temporary.Fd()) != 0 && errno != EINVAL)
+            Fail(TFileStep::Write, errno);
+        temporary.Rename(target.Base);
         // The rename itself made durable; the replacement has happened
         // whatever this says.
         const TFd folder(::openat(target.Folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -271,6 +267,7 @@ private:
             Forget();
         }
 
+    private:
         // Removes the name the file has, if any.
         void Remove()
         {
@@ -279,7 +276,6 @@ private:
             Forget();
         }
 
-    private:
         static QByteArray UniqueName()
         {
             static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
