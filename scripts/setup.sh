@@ -15,7 +15,7 @@ source "$root/scripts/packages.sh"
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libspng-dev
+    qt6-base-dev libspng-dev libgmp-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     util-linux acl bash-completion
     xvfb xdotool

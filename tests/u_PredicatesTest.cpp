@@ -1,0 +1,185 @@
+// The predicates' number types against independent arithmetic: intervals hold
+// the exact value (computed with GMP's rationals), dyadic numbers are exact,
+// and the signs with square roots agree with GMP's floats at 4,000 bits where
+// the value is not zero, and are zero exactly where it is built to be.
+#include "predicates/u_Dyadic.h"
+#include "predicates/u_Interval.h"
+#include "predicates/u_RootSign.h"
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+// An extended value exactly, by its significand and exponent (beyond the
+// range of doubles too).
+mpq_class Rational(TExtended v)
+{
+    int exponent = 0;
+    const TExtended fraction = std::frexp(v, &exponent);
+    mpq_class r(mpz_class(static_cast<unsigned long>(std::ldexp(std::fabs(fraction), 64))));
+    exponent -= 64;
+    if (exponent >= 0)
+        mpq_mul_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(exponent));
+    else
+        mpq_div_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(-exponent));
+    return v < 0 ? mpq_class(-r) : r;
+}
+
+bool Holds(const TInterval &i, const mpq_class &exact)
+{
+    return Rational(i.Lo()) <= exact && exact <= Rational(i.Hi());
+}
+
+// Doubles of every kind the diagram meets: half-integers, factors near 1
+// and a unit in the last place off, tiny and huge ones.
+double Draw(std::mt19937_64 &rng)
+{
+    std::uniform_int_distribution<int> kind(0, 5);
+    std::uniform_int_distribution<int> whole(-5000, 5000);
+    std::uniform_real_distribution<double> unit(0.5, 2.0);
+    switch (kind(rng)) {
+    case 0: return whole(rng) + 0.5;
+    case 1: return std::nextafter(1.0, whole(rng) > 0 ? 2.0 : 0.0);
+    case 2: return unit(rng) * 1e-200;
+    case 3: return unit(rng) * 1e150;
+    case 4: return 0.0;
+    default: return unit(rng) * whole(rng);
+    }
+}
+
+TEST(IntervalTest, HoldsTheExactValueOfSumsAndProducts)
+{
+    std::mt19937_64 rng(7);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const double a = Draw(rng), b = Draw(rng), c = Draw(rng), d = Draw(rng);
+        const TInterval x = TInterval(a) * TInterval(b) - TInterval(c) * TInterval(d) + TInterval(a) * TInterval(c);
+        const mpq_class exact = mpq_class(a) * mpq_class(b) - mpq_class(c) * mpq_class(d) + mpq_class(a) * mpq_class(c);
+        ASSERT_TRUE(Holds(x, exact)) << a << " " << b << " " << c << " " << d;
+        if (const TMaybeSign s = x.Sign()) {
+            ASSERT_EQ(AsInt(*s), sgn(exact));
+        }
+        const TDyadic e = TDyadic(a) * TDyadic(b) - TDyadic(c) * TDyadic(d) + TDyadic(a) * TDyadic(c);
+        ASSERT_EQ(AsInt(e.Sign()), sgn(exact));
+        const TInterval root = TInterval(std::fabs(a)).Sqrt();
+        mpf_class f(std::fabs(a), 4000);
+        f = sqrt(f);
+        ASSERT_LE(mpf_class(Rational(root.Lo()), 4000), f);
+        ASSERT_GE(mpf_class(Rational(root.Hi()), 4000), f);
+    }
+}
+
+TEST(IntervalTest, KeepsExactZerosAndLeavesCancellationUnknown)
+{
+    EXPECT_EQ(*(TInterval(0) * TInterval(1e300) + TInterval(0)).Sign(), TSign::Zero);
+    EXPECT_FALSE((TInterval(0.1) - TInterval(0.1)).Sign().has_value());
+    EXPECT_EQ(*(TInterval(1) + TInterval(0x1p-70)).Sign(), TSign::Positive);
+}
+
+TEST(DyadicTest, IsExactAcrossExponents)
+{
+    // 2^1000 + 2^-1000 - 2^1000 is 2^-1000, which no floating type keeps.
+    const TDyadic big(0x1p1000L), tiny(0x1p-1000L);
+    EXPECT_EQ((big + tiny - big).Sign(), TSign::Positive);
+    EXPECT_EQ((big + tiny - big - tiny).Sign(), TSign::Zero);
+    EXPECT_EQ((TDyadic(0.5L) * TDyadic(-3) + TDyadic(1.5L)).Sign(), TSign::Zero);
+    EXPECT_EQ((TDyadic(std::nextafter(1.0L, 2.0L)) - TDyadic(1)).Sign(), TSign::Positive);
+    EXPECT_EQ(TDyadic(-0x1p-16000L).Sign(), TSign::Negative);
+    EXPECT_EQ(TDyadic(12345.5L).Approximate(), 12345.5L);
+}
+
+// sign(a + b sqrt p) by GMP floats: reliable wherever the value is far from
+// zero compared with 2^-3900 of its terms, which random inputs are.
+int FloatSign(double a, double b, double p)
+{
+    mpf_class r(p, 4000);
+    r = sqrt(r);
+    const mpf_class v = mpf_class(a, 4000) + mpf_class(b, 4000) * r;
+    return sgn(v);
+}
+
+TEST(RootSignTest, OneRootAgreesWithHighPrecision)
+{
+    std::mt19937_64 rng(11);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const double a = Draw(rng), b = Draw(rng), p = std::fabs(Draw(rng));
+        const TSign exact = ExactSign(TRootSumOf<TDyadic>{TDyadic(a), TDyadic(b), TDyadic(p)});
+        ASSERT_EQ(AsInt(exact), FloatSign(a, b, p)) << a << " " << b << " " << p;
+        if (const TMaybeSign s = CertainSign(TRootSumOf<TInterval>{a, b, p})) {
+            ASSERT_EQ(*s, exact);
+        }
+    }
+}
+
+struct TRootCase
+{
+    const char *Name;
+    TExtended A, B, P;
+    TSign Expected;
+};
+
+class RootSignCases : public ::testing::TestWithParam<TRootCase>
+{};
+
+TEST_P(RootSignCases, IsExact)
+{
+    const TRootCase &c = GetParam();
+    EXPECT_EQ(ExactSign(TRootSumOf<TDyadic>{TDyadic(c.A), TDyadic(c.B), TDyadic(c.P)}), c.Expected);
+    const TMaybeSign s = CertainSign(TRootSumOf<TInterval>{c.A, c.B, c.P});
+    if (s) {
+        EXPECT_EQ(*s, c.Expected);
+    }
+}
+
+// Squares make exact zeros; a unit in the last place off one is no zero.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RootSignCases,
+    ::testing::Values(TRootCase{"three_less_sqrt_nine", 3, -1, 9, TSign::Zero},
+                      TRootCase{"sqrt_of_a_square_times_a_large_b", -6e150L, 2e150L, 9, TSign::Zero},
+                      TRootCase{"an_ulp_above_the_root", std::nextafter(3.0L, 4.0L), -1, 9, TSign::Positive},
+                      TRootCase{"an_ulp_below_the_root", std::nextafter(3.0L, 2.0L), -1, 9, TSign::Negative},
+                      TRootCase{"zero_radicand", -1, 5, 0, TSign::Negative},
+                      TRootCase{"both_positive", 1, 1, 2, TSign::Positive},
+                      TRootCase{"tiny_equal_to_root", 0x1p-1000L, -0x1p-500L, 0x1p-1000L, TSign::Zero},
+                      TRootCase{"tiny_against_root", 0x1p-1000L, -0x1p-500L, 0x1p-998L, TSign::Negative}),
+    [](const ::testing::TestParamInfo<TRootCase> &row) { return std::string(row.param.Name); });
+
+int FloatSign2(double x0, double x1, double y0, double y1, double p, double q)
+{
+    mpf_class rp(p, 4000), rq(q, 4000);
+    rp = sqrt(rp);
+    rq = sqrt(rq);
+    const mpf_class v =
+        mpf_class(x0, 4000) + mpf_class(x1, 4000) * rp + (mpf_class(y0, 4000) + mpf_class(y1, 4000) * rp) * rq;
+    return sgn(v);
+}
+
+TEST(RootSignTest, TwoRootsAgreeWithHighPrecision)
+{
+    std::mt19937_64 rng(13);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const double x0 = Draw(rng), x1 = Draw(rng), y0 = Draw(rng), y1 = Draw(rng);
+        const double p = std::fabs(Draw(rng)), q = std::fabs(Draw(rng));
+        const TSign exact = ExactSign(TTwoRootSumOf<TDyadic>{
+            {TDyadic(x0), TDyadic(x1), TDyadic(p)}, {TDyadic(y0), TDyadic(y1), TDyadic(p)}, TDyadic(q)});
+        ASSERT_EQ(AsInt(exact), FloatSign2(x0, x1, y0, y1, p, q)) << x0 << " " << x1 << " " << y0 << " " << y1;
+        if (const TMaybeSign s = CertainSign(TTwoRootSumOf<TInterval>{{x0, x1, p}, {y0, y1, p}, q})) {
+            ASSERT_EQ(*s, exact);
+        }
+    }
+    // Zeros with both roots: sqrt 8 - 2 sqrt 2, and sqrt 2 sqrt 3 - sqrt 6
+    // (as 0 + 0 sqrt 2 + (-sqrt 2 ... ) written with p = 2 and q = 3, then 6).
+    const auto two = [](TExtended x0, TExtended x1, TExtended y0, TExtended y1, TExtended p, TExtended q) {
+        return ExactSign(TTwoRootSumOf<TDyadic>{
+            {TDyadic(x0), TDyadic(x1), TDyadic(p)}, {TDyadic(y0), TDyadic(y1), TDyadic(p)}, TDyadic(q)});
+    };
+    EXPECT_EQ(two(0, 1, -2, 0, 8, 2), TSign::Zero);
+    EXPECT_EQ(two(0, 0, 0, 1, 2, 3), TSign::Positive);
+    EXPECT_EQ(two(-4, 1, 0, 1, 2, 2), TSign::Negative); // 2 sqrt 2 - 4
+    EXPECT_EQ(two(-2, 1, 0, 1, 2, 2), TSign::Positive); // 2 sqrt 2 - 2
+}
+
+} // namespace
