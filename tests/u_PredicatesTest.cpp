@@ -2,6 +2,8 @@
 // the exact value (computed with GMP's rationals), dyadic numbers are exact,
 // and the signs with square roots agree with GMP's floats at 4,000 bits where
 // the value is not zero, and are zero exactly where it is built to be.
+#include "predicates/u_ConicOrder.h"
+#include "predicates/u_ConicPoints.h"
 #include "predicates/u_Dyadic.h"
 #include "predicates/u_Interval.h"
 #include "predicates/u_RootSign.h"
@@ -9,6 +11,7 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -180,6 +183,76 @@ TEST(RootSignTest, TwoRootsAgreeWithHighPrecision)
     EXPECT_EQ(two(0, 0, 0, 1, 2, 3), TSign::Positive);
     EXPECT_EQ(two(-4, 1, 0, 1, 2, 2), TSign::Negative); // 2 sqrt 2 - 4
     EXPECT_EQ(two(-2, 1, 0, 1, 2, 2), TSign::Positive); // 2 sqrt 2 - 2
+}
+
+} // namespace
+
+namespace {
+
+TExtended Approx(const TRootSumOf<TDyadic> &v)
+{
+    return v.A.Approximate() + v.B.Approximate() * std::sqrt(v.P.Approximate());
+}
+
+struct TApproxPoint
+{
+    TExtended X, Y;
+};
+
+TApproxPoint Approx(const TRootPointOf<TDyadic> &p)
+{
+    const TExtended den = p.Den.Approximate();
+    return {Approx(TRootSumOf<TDyadic>{p.X0, p.X1, p.D}) / den, Approx(TRootSumOf<TDyadic>{p.Y0, p.Y1, p.D}) / den};
+}
+
+TLocalSite RandomSite(std::mt19937_64 &rng)
+{
+    std::uniform_int_distribution<int> coordinate(-40, 40);
+    std::uniform_real_distribution<double> factor(0.5, 2.0);
+    return {coordinate(rng) + 0.5L, coordinate(rng) + 0.5L, factor(rng)};
+}
+
+// Where three seeds meet, as each pair of them computes it: the same points,
+// with the same which, on which all three costs agree exactly.
+TEST(ConicPointsTest, MeetingsOfThreeAgreeFromEveryPair)
+{
+    std::mt19937_64 rng(17);
+    int met = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const TLocalSite s[3] = {RandomSite(rng), RandomSite(rng), RandomSite(rng)};
+        std::vector<std::array<TApproxPoint, 2>> found;
+        for (const auto &[i, j, k] : {std::array{0, 1, 2}, std::array{1, 2, 0}, std::array{0, 2, 1}}) {
+            const TConicOf<TDyadic> ab = PairConic<TDyadic>(s[i], s[j]), ac = PairConic<TDyadic>(s[i], s[k]);
+            const TSign signA = ab.A.Sign();
+            if (signA == TSign::Zero)
+                continue;
+            const TLineOf<TDyadic> l = MeetingLine(ab, ac);
+            if (l.Nx.Sign() == TSign::Zero && l.Ny.Sign() == TSign::Zero)
+                continue;
+            if (LineConicRadicand(ab, l, l.Nx.Sign()).Sign() != TSign::Positive)
+                continue;
+            std::array<TApproxPoint, 2> points{};
+            for (const int which : {-1, 1}) {
+                const TRootPointOf<TDyadic> p =
+                    LineMeetsConic(ab, signA, l, l.Nx.Sign(), l.Ny.Sign(), TSign::Zero, which);
+                ASSERT_EQ(p.Den.Sign(), TSign::Positive);
+                for (const auto &[u, v] : {std::pair{i, j}, std::pair{i, k}, std::pair{j, k}})
+                    ASSERT_EQ(ExactSign(ConicAtPoint(PairConic<TDyadic>(s[u], s[v]), p)), TSign::Zero);
+                points[which > 0 ? 1 : 0] = Approx(p);
+            }
+            const bool greater = points[1].X > points[0].X || (points[1].X == points[0].X && points[1].Y > points[0].Y);
+            ASSERT_TRUE(greater) << points[0].X << "," << points[0].Y << " " << points[1].X << "," << points[1].Y;
+            found.push_back(points);
+            ++met;
+        }
+        for (std::size_t f = 1; f < found.size(); ++f) {
+            for (int w = 0; w < 2; ++w) {
+                ASSERT_NEAR(static_cast<double>(found[f][w].X), static_cast<double>(found[0][w].X), 1e-9);
+                ASSERT_NEAR(static_cast<double>(found[f][w].Y), static_cast<double>(found[0][w].Y), 1e-9);
+            }
+        }
+    }
+    EXPECT_GT(met, 1000);
 }
 
 } // namespace

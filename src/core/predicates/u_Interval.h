@@ -73,6 +73,18 @@ public:
     TInterval &operator-=(const TInterval &b) { return *this = *this - b; }
     TInterval &operator*=(const TInterval &b) { return *this = *this * b; }
 
+    // The square, which unlike a product of the interval with itself knows
+    // that both factors are the same number.
+    TInterval Square() const
+    {
+        if (IsZero())
+            return TInterval(0);
+        const TExtended lo = FLo * FLo, hi = FHi * FHi;
+        if (FLo <= 0 && FHi >= 0)
+            return Between(0, Up(std::max(lo, hi)));
+        return Between(Down(std::min(lo, hi)), Up(std::max(lo, hi)));
+    }
+
     // The square root of the part at or above zero (a radicand whose exact
     // value is not negative).
     TInterval Sqrt() const

@@ -5,6 +5,7 @@
 #include "vector/u_BorderGraph.h"
 #include "vector/u_CellLoops.h"
 #include "vector/u_FrameEdges.h"
+#include "vector/u_LeafBorders.h"
 #include "vector/u_PairDomains.h"
 #include "vector/u_SquareTree.h"
 
@@ -63,8 +64,9 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, 
     const TTraceSites owning = OwningSites(seeds, owns);
     const TSquareTree tree(owning.Sites, ceiling, diagram.Width, diagram.Height, euclidean);
     {
-        TBorderGraph graph = BuildBorderGraph(tree, FindPairDomains(tree, owning.Sites, euclidean), owning.Sites,
-                                              diagram.Width, diagram.Height, euclidean);
+        TBorderGraph graph = euclidean ? BuildLeafBorderGraph(tree, owning.Sites, diagram.Width, diagram.Height)
+                                       : BuildBorderGraph(tree, FindPairDomains(tree, owning.Sites, euclidean),
+                                                          owning.Sites, diagram.Width, diagram.Height, euclidean);
         ChainBorders(std::move(graph), owning.SeedOf, diagram.Width, diagram.Height, diagram);
     }
     AddFrameEdges(diagram, [&](TExtended x, TExtended y) { return owning.SeedOf[tree.OwnerAt(x, y)]; });

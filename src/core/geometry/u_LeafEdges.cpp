@@ -1,0 +1,674 @@
+#include "geometry/u_LeafEdges.h"
+
+#include "geometry/u_PairEdges.h"
+
+#include "predicates/u_ConicOrder.h"
+#include "predicates/u_ConicPoints.h"
+#include "predicates/u_RootSign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <type_traits>
+
+namespace {
+
+constexpr TExtended Pi = std::numbers::pi_v<TExtended>;
+
+template <typename T>
+constexpr bool IsInterval = std::is_same_v<T, TInterval>;
+
+TExtended Middle(const TInterval &v) { return v.Lo() / 2 + v.Hi() / 2; }
+
+// A conic in both forms: the interval one made at once, the exact one when
+// a predicate first needs it.
+class TConicForms
+{
+public:
+    TConicForms(const TLocalSite &a, const TLocalSite &b) : FA(a), FB(b), FInterval(PairConic<TInterval>(a, b)) {}
+
+    template <typename T>
+    const TConicOf<T> &Get() const
+    {
+        if constexpr (IsInterval<T>) {
+            return FInterval;
+        } else {
+            if (!FExact)
+                FExact = PairConic<TDyadic>(FA, FB);
+            return *FExact;
+        }
+    }
+
+private:
+    TLocalSite FA, FB;
+    TConicOf<TInterval> FInterval;
+    mutable std::optional<TConicOf<TDyadic>> FExact;
+};
+
+template <typename T>
+TLineOf<T> AsLine(const TConicOf<T> &q)
+{
+    return {q.Bx, q.By, q.C};
+}
+
+// The four sides of the square, each as the half-plane n.p + k >= 0 of its
+// inside: x >= x0, x <= x1, y >= y0, y <= y1 (offsets from the centre).
+struct TSide
+{
+    bool Vertical;
+    int Normal; // +1 or -1 along the axis
+    TExtended Value;
+    bool Lower;   // the square's lower side on its axis (x0 or y0)
+    bool OnFrame; // a side of the frame too
+};
+
+// How a point on the pair's border is made.
+enum class TMaking : std::uint8_t {
+    Side,    // the border meets a side line
+    Meeting, // a circle meets the meeting line of a third seed
+    OnLine,  // a straight border meets a third seed's circle with the first
+    Lines,   // a straight border meets a third seed's straight border with the first
+};
+
+struct TEvent
+{
+    TEvent(TMaking making, int constraint, bool toggles, int which)
+        : Making(making), Constraint(constraint), Toggles(toggles), Which(which)
+    {}
+
+    TMaking Making;
+    // The constraint whose sign changes here (sides 0..3, thirds 4 + j),
+    // and whether it changes (not where the border only touches).
+    int Constraint;
+    bool Toggles;
+    int Which;
+    TSign SignAcross = TSign::Zero; // Side: of the straight border's other coefficient
+    TSign SignNx = TSign::Zero, SignNy = TSign::Zero, SignDet = TSign::Zero;
+    TRootPointOf<TInterval> Interval{};
+    mutable std::optional<TRootPointOf<TDyadic>> Exact;
+    TExtended Presort = 0;
+    // Its place in the sorted order, and the group of equal points it joins.
+    std::size_t Group = 0;
+};
+
+// A constraint on the border: a side of the square (inside where its sign is
+// not negative) or a third seed (bad where its sign is `LowerSign`).
+struct TConstraint
+{
+    bool Third;
+    TSign Initial = TSign::Positive; // on the stretch before the first point
+    int Lesser = -1, Greater = -1;   // its two crossings, by event, if any
+    TSign ArcSign = TSign::Zero;     // circle: its sign from Lesser up to Greater
+};
+
+class TPairTrace
+{
+public:
+    TPairTrace(const std::vector<TLocalSite> &local, std::span<const std::uint32_t> candidates, std::size_t i,
+               std::size_t j, const std::vector<TSide> &sides, bool positive)
+        : FLocal(local), FCandidates(candidates), FI(i), FJ(j), FSides(sides), FPositive(positive),
+          FConic(local[i], local[j])
+    {}
+
+    // The pair's pieces inside the square, appended to `out` with their
+    // points.
+    void Run(TLeafEdges &out, TExtended mx, TExtended my)
+    {
+        FSignA = FilteredSign([this]<typename T>() { return Conic<T>().A; });
+        if (!MayMeetSquare())
+            return;
+        if (!AddSides())
+            return;
+        AddThirds();
+        SortEvents();
+        Emit(out, mx, my);
+    }
+
+private:
+    template <typename T>
+    const TConicOf<T> &Conic() const
+    {
+        return FConic.Get<T>();
+    }
+
+    bool Circle() const { return FSignA != TSign::Zero; }
+
+    // Whether the conic may be zero somewhere in the square: its value over
+    // the square as an interval, which rules most pairs out at once.
+    bool MayMeetSquare() const
+    {
+        const TConicOf<TInterval> &q = Conic<TInterval>();
+        const TSide &x0 = FSides[0], &x1 = FSides[1], &y0 = FSides[2], &y1 = FSides[3];
+        const TInterval x = TInterval::Between(x0.Value, x1.Value), y = TInterval::Between(y0.Value, y1.Value);
+        const TInterval v = q.A * (x.Square() + y.Square()) + q.Bx * x + q.By * y + q.C;
+        return !v.Sign().has_value() || *v.Sign() == TSign::Zero;
+    }
+
+    template <typename T>
+    const TRootPointOf<T> &Point(const TEvent &e) const
+    {
+        if constexpr (IsInterval<T>) {
+            return e.Interval;
+        } else {
+            if (!e.Exact)
+                e.Exact = Make<TDyadic>(e);
+            return *e.Exact;
+        }
+    }
+
+    template <typename T>
+    TRootPointOf<T> Make(const TEvent &e) const
+    {
+        switch (e.Making) {
+        case TMaking::Side: {
+            const TSide &side = FSides[static_cast<std::size_t>(e.Constraint)];
+            return AxisCrossing<T>(Conic<T>(), FSignA, e.SignAcross, side.Vertical, side.Value, e.Which);
+        }
+        case TMaking::Meeting:
+            return LineMeetsConic<T>(Conic<T>(), FSignA, MeetingLine(Conic<T>(), Third<T>(e)), e.SignNx, e.SignNy,
+                                     TSign::Zero, e.Which);
+        case TMaking::OnLine:
+            return LineMeetsConic<T>(Third<T>(e), FThirdSignA[ThirdOf(e)], AsLine(Conic<T>()), e.SignNx, e.SignNy,
+                                     TSign::Zero, e.Which);
+        case TMaking::Lines:
+        default:
+            return LineMeetsConic<T>(Conic<T>(), TSign::Zero, AsLine(Third<T>(e)), e.SignNx, e.SignNy, e.SignDet, 0);
+        }
+    }
+
+    std::size_t ThirdOf(const TEvent &e) const { return static_cast<std::size_t>(e.Constraint - 4); }
+
+    template <typename T>
+    const TConicOf<T> &Third(const TEvent &e) const
+    {
+        return FThirds[ThirdOf(e)].Get<T>();
+    }
+
+    // The sides as constraints, with their crossings. False when a straight
+    // border runs along a side that is not this square's to trace.
+    bool AddSides()
+    {
+        for (std::size_t k = 0; k < 4; ++k) {
+            const TSide &side = FSides[k];
+            FConstraints.push_back(TConstraint{false});
+            TConstraint &c = FConstraints.back();
+            const auto constraint = static_cast<int>(k);
+            if (Circle()) {
+                const TSign radicand =
+                    FilteredSign([&]<typename T>() { return AxisRadicand<T>(Conic<T>(), side.Vertical, side.Value); });
+                if (radicand == TSign::Positive) {
+                    c.Lesser = AddEvent(TEvent(TMaking::Side, constraint, true, -1));
+                    c.Greater = AddEvent(TEvent(TMaking::Side, constraint, true, 1));
+                    // On the arc from the lesser crossing up to the greater
+                    // (ordered along the side line): right of that chord.
+                    c.ArcSign = side.Vertical ? static_cast<TSign>(side.Normal) : static_cast<TSign>(-side.Normal);
+                } else {
+                    if (radicand == TSign::Zero)
+                        AddEvent(TEvent(TMaking::Side, constraint, false, 0));
+                    c.Initial = CentreSide(side);
+                }
+                continue;
+            }
+            // A straight border: crosses the side line once, or runs
+            // parallel to it, or along it.
+            const TSign across = FilteredSign([&]<typename T>() {
+                const TConicOf<T> &q = Conic<T>();
+                return side.Vertical ? q.By : q.Bx;
+            });
+            if (across != TSign::Zero) {
+                TEvent e{TMaking::Side, constraint, true, 0};
+                e.SignAcross = across;
+                AddEvent(e);
+                // Along u = (-By, Bx), n.u is -Normal By (vertical) or
+                // Normal Bx; far back along u the sign is -sign(n.u).
+                const int nu = side.Vertical ? -side.Normal * AsInt(across) : side.Normal * AsInt(across);
+                c.Initial = static_cast<TSign>(-nu);
+                continue;
+            }
+            // Parallel: the side of the midpoint of the pair, which lies on
+            // their bisector.
+            const TLocalSite &a = FLocal[FI], &b = FLocal[FJ];
+            const TExtended at = side.Vertical ? (a.X + b.X) / 2 : (a.Y + b.Y) / 2;
+            const TSign s = SignOfNumber(side.Normal * (at - side.Value));
+            if (s == TSign::Zero && (!side.Lower || side.OnFrame))
+                return false;
+            c.Initial = s;
+        }
+        return true;
+    }
+
+    // The sign of a side's half-plane at the circle's centre -B / (2A).
+    TSign CentreSide(const TSide &side) const
+    {
+        return FilteredSign([&]<typename T>() {
+            const TConicOf<T> &q = Conic<T>();
+            // n.c + k with n = Normal along the axis and k = -Normal Value,
+            // times 2 |A|.
+            const T s(AsInt(FSignA));
+            const T b = side.Vertical ? q.Bx : q.By;
+            return T(side.Normal) * s * (-b - T(2) * q.A * T(side.Value));
+        });
+    }
+
+    int AddEvent(TEvent e)
+    {
+        e.Interval = Make<TInterval>(e);
+        FEvents.push_back(e);
+        return static_cast<int>(FEvents.size() - 1);
+    }
+
+    void AddThirds()
+    {
+        for (std::size_t k = 0; k < FCandidates.size(); ++k) {
+            if (k == FI || k == FJ)
+                continue;
+            FThirds.emplace_back(FLocal[FI], FLocal[k]);
+            FThirdSite.push_back(k);
+            const std::size_t j = FThirds.size() - 1;
+            FThirdSignA.push_back(FilteredSign([&]<typename T>() { return FThirds[j].Get<T>().A; }));
+            FConstraints.push_back(TConstraint{true});
+            if (Circle())
+                AddThirdOnCircle(j);
+            else
+                AddThirdOnLine(j);
+        }
+    }
+
+    // On the pair's circle the third seed's side is the sign of the meeting
+    // line L = A_ac Q_ab - A_ab Q_ac (see MeetingLine), which is
+    // -A_ab Q_ac there.
+    void AddThirdOnCircle(std::size_t j)
+    {
+        TConstraint &c = FConstraints.back();
+        const int constraint = static_cast<int>(4 + j);
+        const auto line = [&]<typename T>() { return MeetingLine(Conic<T>(), FThirds[j].Get<T>()); };
+        const TSign nx = FilteredSign([&]<typename T>() { return line.template operator()<T>().Nx; });
+        const TSign ny = FilteredSign([&]<typename T>() { return line.template operator()<T>().Ny; });
+        if (nx == TSign::Zero && ny == TSign::Zero) {
+            // Concentric circles: the line is a constant.
+            c.Initial = FilteredSign([&]<typename T>() { return line.template operator()<T>().K; });
+            return;
+        }
+        const TSign radicand = FilteredSign(
+            [&]<typename T>() { return LineConicRadicand<T>(Conic<T>(), line.template operator()<T>(), nx); });
+        TEvent e{TMaking::Meeting, constraint, radicand == TSign::Positive, 0};
+        e.SignNx = nx;
+        e.SignNy = ny;
+        if (radicand == TSign::Positive) {
+            e.Which = -1;
+            c.Lesser = AddEvent(e);
+            e.Which = 1;
+            c.Greater = AddEvent(e);
+            const TEvent &greater = FEvents[static_cast<std::size_t>(c.Greater)];
+            // Right of the chord from the lesser point to the greater:
+            // n.(dy, -dx) with d along (X1, Y1) of the greater.
+            c.ArcSign = FilteredSign([&]<typename T>() {
+                const TLineOf<T> l = line.template operator()<T>();
+                const TRootPointOf<T> &p = Point<T>(greater);
+                return l.Nx * p.Y1 - l.Ny * p.X1;
+            });
+            return;
+        }
+        if (radicand == TSign::Zero)
+            AddEvent(e);
+        c.Initial = FilteredSign([&]<typename T>() {
+            const TConicOf<T> &q = Conic<T>();
+            const TLineOf<T> l = line.template operator()<T>();
+            const T s(AsInt(FSignA));
+            return s * (T(2) * q.A * l.K - l.Nx * q.Bx - l.Ny * q.By);
+        });
+    }
+
+    // On a straight border the third seed's side is the sign of Q_ac itself.
+    void AddThirdOnLine(std::size_t j)
+    {
+        TConstraint &c = FConstraints.back();
+        const int constraint = static_cast<int>(4 + j);
+        const TSign bx = FilteredSign([&]<typename T>() { return Conic<T>().Bx; });
+        const TSign by = FilteredSign([&]<typename T>() { return Conic<T>().By; });
+        const TSign thirdA = FThirdSignA[j];
+        if (thirdA != TSign::Zero) {
+            const TSign radicand = FilteredSign(
+                [&]<typename T>() { return LineConicRadicand<T>(FThirds[j].Get<T>(), AsLine(Conic<T>()), bx); });
+            TEvent e{TMaking::OnLine, constraint, radicand == TSign::Positive, 0};
+            e.SignNx = bx;
+            e.SignNy = by;
+            if (radicand == TSign::Positive) {
+                e.Which = -1;
+                AddEvent(e);
+                e.Which = 1;
+                AddEvent(e);
+            } else if (radicand == TSign::Zero) {
+                AddEvent(e);
+            }
+            // Far along the line Q_ac has the sign of its A.
+            c.Initial = thirdA;
+            return;
+        }
+        // Both straight: they cross once, where the three meet, or run
+        // parallel.
+        const TSign det = FilteredSign([&]<typename T>() {
+            const TConicOf<T> &q = Conic<T>(), &r = FThirds[j].Get<T>();
+            return q.Bx * r.By - q.By * r.Bx;
+        });
+        if (det != TSign::Zero) {
+            TEvent e{TMaking::Lines, constraint, true, 0};
+            e.SignNx = FilteredSign([&]<typename T>() { return FThirds[j].Get<T>().Bx; });
+            e.SignNy = FilteredSign([&]<typename T>() { return FThirds[j].Get<T>().By; });
+            e.SignDet = det;
+            AddEvent(e);
+            // Q_ac along u = (-By, Bx) of the pair changes by
+            // Bx_ac (-By) + By_ac Bx = det per unit; far back its sign is -det.
+            c.Initial = -det;
+            return;
+        }
+        const TLocalSite &a = FLocal[FI], &b = FLocal[FJ];
+        c.Initial = FilteredSign([&]<typename T>() {
+            return ConicAt(FThirds[j].Get<T>(), (T(a.X) + T(b.X)) * T(0.5L), (T(a.Y) + T(b.Y)) * T(0.5L));
+        });
+    }
+
+    // Whether the third seed is lower where the constraint has sign s.
+    TSign LowerSign() const
+    {
+        // Positive factors: c is lower where Q_ac > 0, which on a circle is
+        // where L has the sign of -A_ab; negative factors the other way.
+        const TSign q = FPositive ? TSign::Positive : TSign::Negative;
+        return Circle() ? -(q * FSignA) : q;
+    }
+
+    // The order of two events along the border: negative when p comes first.
+    TSign Order(const TEvent &p, const TEvent &q) const
+    {
+        if (Circle()) {
+            const auto half = [this](const TEvent &e) {
+                const TSign y =
+                    FilteredSign([&]<typename T>() { return FromCentre(Conic<T>(), FSignA, Point<T>(e)).Y; });
+                if (y != TSign::Zero)
+                    return y == TSign::Positive ? 0 : 1;
+                const TSign x =
+                    FilteredSign([&]<typename T>() { return FromCentre(Conic<T>(), FSignA, Point<T>(e)).X; });
+                return x == TSign::Positive ? 0 : 1;
+            };
+            const int hp = half(p), hq = half(q);
+            if (hp != hq)
+                return hp < hq ? TSign::Negative : TSign::Positive;
+            return -FilteredSign([&]<typename T>() {
+                return Cross(FromCentre(Conic<T>(), FSignA, Point<T>(p)), FromCentre(Conic<T>(), FSignA, Point<T>(q)));
+            });
+        }
+        return FilteredSign([&]<typename T>() {
+            const TConicOf<T> &c = Conic<T>();
+            return AlongDifference(-c.By, c.Bx, Point<T>(p), Point<T>(q));
+        });
+    }
+
+    void SortEvents()
+    {
+        for (TEvent &e : FEvents) {
+            const TRootPointOf<TInterval> &p = e.Interval;
+            const TExtended r = std::sqrt(std::max<TExtended>(0, Middle(p.D)));
+            if (Circle()) {
+                const TRootVectorOf<TInterval> v = FromCentre(Conic<TInterval>(), FSignA, p);
+                const TExtended vx = Middle(v.X.A) + Middle(v.X.B) * r, vy = Middle(v.Y.A) + Middle(v.Y.B) * r;
+                TExtended angle = std::atan2(vy, vx);
+                if (angle < 0)
+                    angle += 2 * Pi;
+                e.Presort = angle;
+            } else {
+                const TConicOf<TInterval> &c = Conic<TInterval>();
+                e.Presort = (-Middle(c.By) * (Middle(p.X0) + Middle(p.X1) * r)
+                             + Middle(c.Bx) * (Middle(p.Y0) + Middle(p.Y1) * r))
+                            / Middle(p.Den);
+            }
+        }
+        FOrder.resize(FEvents.size());
+        for (std::size_t k = 0; k < FOrder.size(); ++k)
+            FOrder[k] = k;
+        std::stable_sort(FOrder.begin(), FOrder.end(),
+                         [this](std::size_t p, std::size_t q) { return FEvents[p].Presort < FEvents[q].Presort; });
+        // The rough order holds where every two neighbours are in order;
+        // where one pair is not, the exact order is made from the start.
+        FSame.assign(FOrder.size(), false);
+        bool sorted = true;
+        for (std::size_t k = 1; k < FOrder.size() && sorted; ++k) {
+            const TSign s = Order(FEvents[FOrder[k - 1]], FEvents[FOrder[k]]);
+            sorted = s != TSign::Positive;
+            FSame[k] = s == TSign::Zero;
+        }
+        if (!sorted) {
+            for (std::size_t k = 1; k < FOrder.size(); ++k) {
+                for (std::size_t m = k; m > 0 && Order(FEvents[FOrder[m - 1]], FEvents[FOrder[m]]) == TSign::Positive;
+                     --m)
+                    std::swap(FOrder[m - 1], FOrder[m]);
+            }
+            for (std::size_t k = 1; k < FOrder.size(); ++k)
+                FSame[k] = Order(FEvents[FOrder[k - 1]], FEvents[FOrder[k]]) == TSign::Zero;
+        }
+        std::size_t group = 0;
+        for (std::size_t k = 0; k < FOrder.size(); ++k) {
+            if (k > 0 && !FSame[k])
+                ++group;
+            FEvents[FOrder[k]].Group = group;
+        }
+        FGroups = FOrder.empty() ? 0 : group + 1;
+    }
+
+    // Whether a constraint's sign s is bad on a stretch.
+    bool Bad(const TConstraint &c, TSign s) const { return c.Third ? s == LowerSign() : s == TSign::Negative; }
+
+    void Emit(TLeafEdges &out, TExtended mx, TExtended my);
+
+    std::uint32_t EmitPoint(TLeafEdges &out, std::size_t group, TExtended mx, TExtended my) const;
+
+    TExtended Coordinate(const TEvent &e, bool x) const;
+
+    void ArcAngles(const TLeafEdges &out, const TEvent &from, const TEvent &to, bool whole, TExtended mx, TExtended my,
+                   TLeafPiece &piece) const;
+
+    const std::vector<TLocalSite> &FLocal;
+    std::span<const std::uint32_t> FCandidates;
+    std::size_t FI, FJ;
+    const std::vector<TSide> &FSides;
+    bool FPositive;
+    TConicForms FConic;
+    TSign FSignA = TSign::Zero;
+    std::vector<TConicForms> FThirds;
+    std::vector<std::size_t> FThirdSite;
+    std::vector<TSign> FThirdSignA;
+    std::vector<TConstraint> FConstraints;
+    std::vector<TEvent> FEvents;
+    std::vector<std::size_t> FOrder;
+    std::vector<bool> FSame;
+    std::size_t FGroups = 0;
+};
+
+// The stretches between consecutive groups of points, each with the signs
+// of the constraints: where none is bad, a piece.
+void TPairTrace::Emit(TLeafEdges &out, TExtended mx, TExtended my)
+{
+    // Initial signs of constraints with two crossings on a circle: the
+    // stretch before the first point lies on the arc from the lesser up to
+    // the greater exactly when the lesser comes later in the order.
+    for (TConstraint &c : FConstraints) {
+        if (c.Lesser >= 0 && Circle()) {
+            const std::size_t lesser = FEvents[static_cast<std::size_t>(c.Lesser)].Group;
+            const std::size_t greater = FEvents[static_cast<std::size_t>(c.Greater)].Group;
+            c.Initial = lesser > greater ? c.ArcSign : -c.ArcSign;
+        }
+    }
+    std::vector<TSign> sign(FConstraints.size());
+    for (std::size_t k = 0; k < FConstraints.size(); ++k)
+        sign[k] = FConstraints[k].Initial;
+    std::size_t bad = 0;
+    for (std::size_t k = 0; k < FConstraints.size(); ++k)
+        bad += Bad(FConstraints[k], sign[k]) ? 1u : 0u;
+    const std::uint32_t first = FCandidates[FI], second = FCandidates[FJ];
+    if (FGroups == 0) {
+        if (bad == 0 && Circle()) {
+            // The whole circle, inside the square with no seed lower.
+            const TPairCircle circle =
+                PairCircle(TPlaneSite{FLocal[FI].X + mx, FLocal[FI].Y + my, FLocal[FI].Factor},
+                           TPlaneSite{FLocal[FJ].X + mx, FLocal[FJ].Y + my, FLocal[FJ].Factor}, true);
+            const auto point = static_cast<std::uint32_t>(out.Points.size());
+            out.Points.push_back(TLeafPoint{
+                {circle.CentreX + circle.Radius, circle.CentreY}, static_cast<std::uint32_t>(out.Keys.size()), 0});
+            out.Pieces.push_back(TLeafPiece{first, second, point, point, true, true, 0, 2 * Pi});
+        }
+        return;
+    }
+    // Each group's points, in order; the stretch after group g runs to g + 1
+    // (on a circle the last to the first).
+    std::vector<std::size_t> groupStart(FGroups + 1, 0);
+    for (const TEvent &e : FEvents)
+        ++groupStart[e.Group + 1u];
+    for (std::size_t g = 0; g < FGroups; ++g)
+        groupStart[g + 1] += groupStart[g];
+    std::vector<std::uint32_t> emitted(FGroups, 0xFFFFFFFFu);
+    const auto pointOf = [&](std::size_t g) {
+        if (emitted[g] == 0xFFFFFFFFu)
+            emitted[g] = EmitPoint(out, g, mx, my);
+        return emitted[g];
+    };
+    const std::size_t stretches = Circle() ? FGroups : FGroups - 1;
+    std::size_t k = 0;
+    for (std::size_t g = 0; g < stretches; ++g) {
+        // Toggle at the events of group g.
+        for (; k < FOrder.size() && FEvents[FOrder[k]].Group == g; ++k) {
+            const TEvent &e = FEvents[FOrder[k]];
+            if (!e.Toggles)
+                continue;
+            const auto c = static_cast<std::size_t>(e.Constraint);
+            bad -= Bad(FConstraints[c], sign[c]) ? 1u : 0u;
+            sign[c] = -sign[c];
+            bad += Bad(FConstraints[c], sign[c]) ? 1u : 0u;
+        }
+        if (bad != 0)
+            continue;
+        const std::size_t next = (g + 1) % FGroups;
+        TLeafPiece piece{first, second, pointOf(g), pointOf(next), Circle(), false, 0, 0};
+        if (Circle())
+            ArcAngles(out, FEvents[FOrder[groupStart[g]]], FEvents[FOrder[groupStart[next]]], next == g, mx, my, piece);
+        out.Pieces.push_back(piece);
+    }
+}
+
+// A group of equal points as a point of the leaf, with every name its
+// events give it.
+std::uint32_t TPairTrace::EmitPoint(TLeafEdges &out, std::size_t group, TExtended mx, TExtended my) const
+{
+    TLeafPoint point{{0, 0}, static_cast<std::uint32_t>(out.Keys.size()), 0};
+    bool xExact = false, yExact = false, placed = false;
+    const std::uint32_t a = FCandidates[FI], b = FCandidates[FJ];
+    for (const std::size_t k : FOrder) {
+        const TEvent &e = FEvents[k];
+        if (e.Group != group)
+            continue;
+        TPointKey key;
+        key.Which = static_cast<std::int8_t>(e.Which);
+        if (e.Making == TMaking::Side) {
+            const TSide &side = FSides[static_cast<std::size_t>(e.Constraint)];
+            key.Kind = TPointKey::TKind::Crossing;
+            key.Vertical = side.Vertical;
+            key.A = std::min(a, b);
+            key.B = std::max(a, b);
+            key.Value = side.Value + (side.Vertical ? mx : my);
+            (side.Vertical ? point.At.X : point.At.Y) = key.Value;
+            (side.Vertical ? xExact : yExact) = true;
+        } else {
+            std::uint32_t s[3] = {a, b, FCandidates[FThirdSite[ThirdOf(e)]]};
+            std::sort(s, s + 3);
+            key.A = s[0];
+            key.B = s[1];
+            key.C = s[2];
+        }
+        out.Keys.push_back(key);
+        ++point.Keys;
+        if (!placed) {
+            if (!xExact)
+                point.At.X = mx + Coordinate(e, true);
+            if (!yExact)
+                point.At.Y = my + Coordinate(e, false);
+            placed = true;
+        }
+    }
+    out.Points.push_back(point);
+    return static_cast<std::uint32_t>(out.Points.size() - 1);
+}
+
+// The angles of an arc about its circle's centre, for writing out: where it
+// starts, from its point as written, and how far it turns, from its chord,
+// on the side of half a turn the exact order says (an arc between two close
+// points of a huge circle turns by less than the angles' own rounding).
+void TPairTrace::ArcAngles(const TLeafEdges &out, const TEvent &from, const TEvent &to, bool whole, TExtended mx,
+                           TExtended my, TLeafPiece &piece) const
+{
+    const TPairCircle circle = PairCircle(TPlaneSite{FLocal[FI].X + mx, FLocal[FI].Y + my, FLocal[FI].Factor},
+                                          TPlaneSite{FLocal[FJ].X + mx, FLocal[FJ].Y + my, FLocal[FJ].Factor}, true);
+    const TPlanePoint &p = out.Points[piece.From].At, &q = out.Points[piece.To].At;
+    piece.Angle0 = std::atan2(p.Y - circle.CentreY, p.X - circle.CentreX);
+    if (whole) {
+        piece.Angle1 = piece.Angle0 + 2 * Pi;
+        return;
+    }
+    const TExtended chord = std::hypot(q.X - p.X, q.Y - p.Y);
+    const TExtended half = std::asin(std::min<TExtended>(1, chord / (2 * circle.Radius)));
+    const TSign turn = FilteredSign([&]<typename T>() {
+        return Cross(FromCentre(Conic<T>(), FSignA, Point<T>(from)), FromCentre(Conic<T>(), FSignA, Point<T>(to)));
+    });
+    piece.Angle1 = piece.Angle0 + (turn == TSign::Positive ? 2 * half : 2 * Pi - 2 * half);
+}
+
+// A coordinate of an event's point, for writing out: (a + b sqrt D) / Den to
+// some 2^-50 of itself. Where a and b sqrt D nearly cancel (the near point
+// of a huge circle) the sum is taken as (a^2 - b^2 D) / (a - b sqrt D), whose
+// numerator is exact; from the intervals where they are narrow enough, else
+// from the exact form.
+TExtended TPairTrace::Coordinate(const TEvent &e, bool x) const
+{
+    constexpr TExtended Enough = 0x1p-50L;
+    const auto narrow = [](const TInterval &v) {
+        return v.Sign().has_value() && v.Hi() - v.Lo() <= Enough * std::min(std::fabs(v.Lo()), std::fabs(v.Hi()));
+    };
+    {
+        const TRootPointOf<TInterval> &p = e.Interval;
+        const TInterval &a = x ? p.X0 : p.Y0, &b = x ? p.X1 : p.Y1;
+        const TInterval sum = a + b * p.D.Sqrt();
+        if (sum.IsZero())
+            return 0;
+        if (narrow(sum) && narrow(p.Den))
+            return Middle(sum) / Middle(p.Den);
+    }
+    const TRootPointOf<TDyadic> &p = Point<TDyadic>(e);
+    const TDyadic &a = x ? p.X0 : p.Y0, &b = x ? p.X1 : p.Y1;
+    const TExtended den = p.Den.Approximate();
+    const TExtended root = std::sqrt(p.D.Approximate());
+    if (b.Sign() == TSign::Zero || p.D.Sign() == TSign::Zero || a.Sign() == TSign::Zero || a.Sign() == b.Sign())
+        return (a.Approximate() + b.Approximate() * root) / den;
+    const TDyadic numerator = a * a - b * b * p.D;
+    return numerator.Approximate() / ((a.Approximate() - b.Approximate() * root) * den);
+}
+
+} // namespace
+
+void EuclideanLeafEdges(const std::vector<TPlaneSite> &sites, std::span<const std::uint32_t> candidates,
+                        const TPlaneRect &square, const TPlaneRect &frame, TLeafEdges &out)
+{
+    if (candidates.size() < 2)
+        return;
+    const TExtended mx = (square.X0 + square.X1) / 2, my = (square.Y0 + square.Y1) / 2;
+    std::vector<TLocalSite> local;
+    local.reserve(candidates.size());
+    for (const std::uint32_t c : candidates)
+        local.push_back(TLocalSite{sites[c].X - mx, sites[c].Y - my, sites[c].Factor});
+    const std::vector<TSide> sides{{true, 1, square.X0 - mx, true, square.X0 == frame.X0},
+                                   {true, -1, square.X1 - mx, false, square.X1 == frame.X1},
+                                   {false, 1, square.Y0 - my, true, square.Y0 == frame.Y0},
+                                   {false, -1, square.Y1 - my, false, square.Y1 == frame.Y1}};
+    const bool positive = sites[candidates.front()].Factor > 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        for (std::size_t j = i + 1; j < candidates.size(); ++j)
+            TPairTrace(local, candidates, i, j, sides, positive).Run(out, mx, my);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "base/u_PlaneTypes.h"
+#include "geometry/u_PlaneGeometry.h"
+
+#include <compare>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The diagram's edges inside one square of the tree, decided exactly: where
+// every seed that may own a point of the closed square is known, the edges
+// there are the stretches of each pair's border inside the square where no
+// other of those seeds is lower. Each stretch runs between points where
+// something changes along the border (it crosses a side line of the square,
+// a third seed starts or stops being lower), and every such point is known
+// by what makes it, not by where it was computed to be: so the squares on
+// either side of a side, and the three pairs of a meeting, name their common
+// points alike, and the graph of edges is joined without comparing
+// coordinates. Where several such points are one (four seeds meeting, a
+// meeting on a side), an exact comparison along the border says so.
+//
+// Cost: for a square of k seeds, k^2 pairs, each with k events sorted by
+// the filtered predicates; the exact path only where the filter cannot tell.
+
+// What names a point of the diagram. Sites by their place among the traced
+// sites, the lowest first.
+struct TPointKey
+{
+    enum class TKind : std::uint8_t { Meeting, Crossing };
+    TKind Kind = TKind::Meeting;
+    // Of two points of the same making, +1 the greater in the order of x
+    // then y, -1 the lesser; 0 where there is only one.
+    std::int8_t Which = 0;
+    // Crossing: of the line x = Value (else y = Value), in the picture's
+    // coordinates.
+    bool Vertical = false;
+    // Meeting: the three sites whose costs agree there; Crossing: the pair
+    // whose border crosses the line (C unused, 0).
+    std::uint32_t A = 0, B = 0, C = 0;
+    TExtended Value = 0;
+
+    auto operator<=>(const TPointKey &) const = default;
+};
+
+// One point as a square found it: every name it has there.
+struct TLeafPoint
+{
+    // For writing out: within rounding of the exact point, and exactly on
+    // any side line of the square it lies on.
+    TPlanePoint At;
+    std::uint32_t FirstKey, Keys;
+};
+
+// A stretch of a pair's border between two points of its square; an arc
+// goes from Angle0 up to Angle1 (from +x towards +y about the circle's
+// centre). A whole circle is Closed, From = To.
+struct TLeafPiece
+{
+    std::uint32_t First, Second;
+    std::uint32_t From, To;
+    bool Arc = false;
+    bool Closed = false;
+    TExtended Angle0 = 0, Angle1 = 0;
+};
+
+struct TLeafEdges
+{
+    std::vector<TPointKey> Keys;
+    std::vector<TLeafPoint> Points;
+    std::vector<TLeafPiece> Pieces;
+};
+
+// Appends to `out` the Euclidean edges inside the closed `square` (a leaf of
+// the tree, within `frame`): `candidates` are every site that may own a point
+// of it, by place among `sites` in list order, factors all positive or all
+// negative, no two at one place. A border along a side of the square belongs
+// to the square whose lower side it is, and to none on the frame (the frame's
+// own edges are made apart).
+void EuclideanLeafEdges(const std::vector<TPlaneSite> &sites, std::span<const std::uint32_t> candidates,
+                        const TPlaneRect &square, const TPlaneRect &frame, TLeafEdges &out);

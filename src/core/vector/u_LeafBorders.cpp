@@ -1,0 +1,126 @@
+#include "vector/u_LeafBorders.h"
+
+#include "base/u_Workers.h"
+#include "geometry/u_LeafEdges.h"
+#include "geometry/u_PairEdges.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Leaves are traced in runs, so that the threads do not take turns at every
+// one; a second thread from about 4 ms of work.
+constexpr std::size_t Run = 256;
+constexpr double LeavesPerThread = 2000;
+
+class TUnion
+{
+public:
+    explicit TUnion(std::size_t n) : FParent(n) { std::iota(FParent.begin(), FParent.end(), 0u); }
+
+    std::uint32_t Root(std::uint32_t v)
+    {
+        while (FParent[v] != v) {
+            FParent[v] = FParent[FParent[v]];
+            v = FParent[v];
+        }
+        return v;
+    }
+
+    // The smaller number stands for the two, so the result does not depend
+    // on the order the joins come in.
+    void Join(std::uint32_t a, std::uint32_t b)
+    {
+        a = Root(a);
+        b = Root(b);
+        if (a != b)
+            FParent[std::max(a, b)] = std::min(a, b);
+    }
+
+private:
+    std::vector<std::uint32_t> FParent;
+};
+
+} // namespace
+
+TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPlaneSite> &sites, std::int32_t width,
+                                  std::int32_t height)
+{
+    const std::vector<TSquareTree::TLeaf> &leaves = tree.Leaves();
+    const TPlaneRect frame{0, 0, static_cast<TExtended>(width), static_cast<TExtended>(height)};
+    const std::size_t runs = (leaves.size() + Run - 1) / Run;
+    std::vector<TLeafEdges> found(runs);
+    ForEachInParallel(runs, WorkersFor(static_cast<double>(leaves.size()), LeavesPerThread),
+                      [&](unsigned, std::size_t run) {
+                          for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k)
+                              EuclideanLeafEdges(sites, leaves[k].Candidates, leaves[k].Rect, frame, found[run]);
+                      });
+    // All runs' points, keys and pieces in one numbering, in the leaves' order.
+    TLeafEdges all;
+    for (TLeafEdges &run : found) {
+        const auto pointShift = static_cast<std::uint32_t>(all.Points.size());
+        const auto keyShift = static_cast<std::uint32_t>(all.Keys.size());
+        for (TLeafPoint p : run.Points) {
+            p.FirstKey += keyShift;
+            all.Points.push_back(p);
+        }
+        all.Keys.insert(all.Keys.end(), run.Keys.begin(), run.Keys.end());
+        for (TLeafPiece piece : run.Pieces) {
+            piece.From += pointShift;
+            piece.To += pointShift;
+            all.Pieces.push_back(piece);
+        }
+        run = TLeafEdges{};
+    }
+    // Points that share a name are one.
+    TUnion points(all.Points.size());
+    {
+        std::vector<std::pair<TPointKey, std::uint32_t>> named;
+        named.reserve(all.Keys.size());
+        for (std::uint32_t p = 0; p < all.Points.size(); ++p) {
+            for (std::uint32_t k = 0; k < all.Points[p].Keys; ++k)
+                named.push_back({all.Keys[all.Points[p].FirstKey + k], p});
+        }
+        std::sort(named.begin(), named.end());
+        for (std::size_t k = 1; k < named.size(); ++k) {
+            if (named[k].first == named[k - 1].first)
+                points.Join(named[k].second, named[k - 1].second);
+        }
+    }
+    TBorderGraph graph;
+    std::vector<std::uint32_t> vertexOf(all.Points.size(), 0xFFFFFFFFu);
+    for (std::uint32_t p = 0; p < all.Points.size(); ++p) {
+        const std::uint32_t root = points.Root(p);
+        if (vertexOf[root] == 0xFFFFFFFFu) {
+            vertexOf[root] = static_cast<std::uint32_t>(graph.Points.size());
+            graph.Points.push_back(all.Points[root].At);
+        }
+        vertexOf[p] = vertexOf[root];
+    }
+    // Each pair's pieces together, in the leaves' order.
+    std::vector<std::uint32_t> order(all.Pieces.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&all](std::uint32_t p, std::uint32_t q) {
+        const TLeafPiece &a = all.Pieces[p], &b = all.Pieces[q];
+        return a.First != b.First ? a.First < b.First : a.Second < b.Second;
+    });
+    for (std::size_t k = 0; k < order.size();) {
+        const TLeafPiece &head = all.Pieces[order[k]];
+        const TPairCircle circle = PairCircle(sites[head.First], sites[head.Second], true);
+        TPairBorder pair{head.First, head.Second, circle.Circle, circle.CentreX, circle.CentreY, circle.Radius, {}, 0};
+        for (;
+             k < order.size() && all.Pieces[order[k]].First == head.First && all.Pieces[order[k]].Second == head.Second;
+             ++k) {
+            const TLeafPiece &piece = all.Pieces[order[k]];
+            if (piece.Closed) {
+                ++pair.WholeCircles;
+                continue;
+            }
+            pair.Pieces.push_back(
+                TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0, piece.Angle1});
+        }
+        graph.Pairs.push_back(std::move(pair));
+    }
+    return graph;
+}
