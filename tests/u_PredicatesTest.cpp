@@ -246,7 +246,7 @@ TEST(ConicPointsTest, MeetingsOfThreeAgreeFromEveryPair)
             ++met;
         }
         for (std::size_t f = 1; f < found.size(); ++f) {
-            for (int w = 0; w < 2; ++w) {
+            for (std::size_t w = 0; w < 2; ++w) {
                 ASSERT_NEAR(static_cast<double>(found[f][w].X), static_cast<double>(found[0][w].X), 1e-9);
                 ASSERT_NEAR(static_cast<double>(found[f][w].Y), static_cast<double>(found[0][w].Y), 1e-9);
             }
