@@ -78,7 +78,10 @@ TEST(IntervalTest, HoldsTheExactValueOfSumsAndProducts)
 TEST(IntervalTest, KeepsExactZerosAndLeavesCancellationUnknown)
 {
     EXPECT_EQ(*(TInterval(0) * TInterval(1e300) + TInterval(0)).Sign(), TSign::Zero);
-    EXPECT_FALSE((TInterval(0.1) - TInterval(0.1)).Sign().has_value());
+    // Exact so far, so exactly zero; after a rounding, unknown.
+    EXPECT_EQ(*(TInterval(0.1) - TInterval(0.1)).Sign(), TSign::Zero);
+    const TInterval square = TInterval(0.1) * TInterval(0.1);
+    EXPECT_FALSE((square - square).Sign().has_value());
     EXPECT_EQ(*(TInterval(1) + TInterval(0x1p-70)).Sign(), TSign::Positive);
 }
 

@@ -17,22 +17,33 @@ namespace {
 constexpr TExtended Pi = std::numbers::pi_v<TExtended>;
 
 template <typename T>
+constexpr bool IsFast = std::is_same_v<T, TFastNumber>;
+template <typename T>
 constexpr bool IsInterval = std::is_same_v<T, TInterval>;
 
-TExtended Middle(const TInterval &v) { return v.Lo() / 2 + v.Hi() / 2; }
+TExtended Middle(const TFastNumber &v) { return v.Value(); }
 
-// A conic in both forms: the interval one made at once, the exact one when
-// a predicate first needs it.
+TConicOf<TInterval> Bounds(const TConicOf<TFastNumber> &q)
+{
+    return {q.A.Bounds(), q.Bx.Bounds(), q.By.Bounds(), q.C.Bounds()};
+}
+
+// A conic in the forms of the filters and the exact one: the first made at
+// once, the others when a predicate first needs them.
 class TConicForms
 {
 public:
-    TConicForms(const TLocalSite &a, const TLocalSite &b) : FA(a), FB(b), FInterval(PairConic<TInterval>(a, b)) {}
+    TConicForms(const TLocalSite &a, const TLocalSite &b) : FA(a), FB(b), FFast(PairConic<TFastNumber>(a, b)) {}
 
     template <typename T>
     const TConicOf<T> &Get() const
     {
-        if constexpr (IsInterval<T>) {
-            return FInterval;
+        if constexpr (IsFast<T>) {
+            return FFast;
+        } else if constexpr (IsInterval<T>) {
+            if (!FInterval)
+                FInterval = PairConic<TInterval>(FA, FB);
+            return *FInterval;
         } else {
             if (!FExact)
                 FExact = PairConic<TDyadic>(FA, FB);
@@ -42,8 +53,42 @@ public:
 
 private:
     TLocalSite FA, FB;
-    TConicOf<TInterval> FInterval;
+    TConicOf<TFastNumber> FFast;
+    mutable std::optional<TConicOf<TInterval>> FInterval;
     mutable std::optional<TConicOf<TDyadic>> FExact;
+};
+
+// Every pair's conic of a square, made once for all the pairs that ask for
+// it as their own or as a third seed's; Q_ji is -Q_ij.
+class TLeafConics
+{
+public:
+    void Reset(const std::vector<TLocalSite> &local)
+    {
+        FCount = local.size();
+        FForms.clear();
+        FForms.reserve(FCount * (FCount - 1) / 2);
+        for (std::size_t i = 0; i < FCount; ++i) {
+            for (std::size_t j = i + 1; j < FCount; ++j)
+                FForms.emplace_back(local[i], local[j]);
+        }
+    }
+
+    template <typename T>
+    TConicOf<T> Get(std::size_t i, std::size_t j) const
+    {
+        if (i < j)
+            return FForms[Index(i, j)].Get<T>();
+        const TConicOf<T> &q = FForms[Index(j, i)].Get<T>();
+        return {-q.A, -q.Bx, -q.By, -q.C};
+    }
+
+private:
+    // Row i holds pairs (i, i+1) .. (i, n-1).
+    std::size_t Index(std::size_t i, std::size_t j) const { return i * (2 * FCount - i - 1) / 2 + (j - i - 1); }
+
+    std::size_t FCount = 0;
+    std::vector<TConicForms> FForms;
 };
 
 template <typename T>
@@ -85,8 +130,14 @@ struct TEvent
     int Which;
     TSign SignAcross = TSign::Zero; // Side: of the straight border's other coefficient
     TSign SignNx = TSign::Zero, SignNy = TSign::Zero, SignDet = TSign::Zero;
-    TRootPointOf<TInterval> Interval{};
+    // The point in the first filter's form, and the others once asked for.
+    TRootPointOf<TFastNumber> Fast{};
+    mutable std::optional<TRootPointOf<TInterval>> Wide;
     mutable std::optional<TRootPointOf<TDyadic>> Exact;
+    // On a circle: the offset from its centre (FromCentre), and which half
+    // of the circle it lies in (0 from angle 0 up to half a turn), once known.
+    TRootVectorOf<TFastNumber> Radial{};
+    mutable int Half = -1;
     TExtended Presort = 0;
     // Its place in the sorted order, and the group of equal points it joins.
     std::size_t Group = 0;
@@ -102,23 +153,51 @@ struct TConstraint
     TSign ArcSign = TSign::Zero;     // circle: its sign from Lesser up to Greater
 };
 
+// What a pair's tracing keeps while it runs, kept for the next pair so that
+// a square's pairs do not each allocate their own.
+struct TPairScratch
+{
+    std::vector<std::size_t> ThirdSite;
+    std::vector<TLineOf<TFastNumber>> Lines;
+    std::vector<TSign> ThirdSignA;
+    std::vector<TConstraint> Constraints;
+    std::vector<TEvent> Events;
+    std::vector<std::size_t> Order;
+    std::vector<bool> Same;
+    std::vector<TSign> Signs;
+    std::vector<std::size_t> GroupStart;
+    std::vector<std::uint32_t> Emitted;
+
+    void Clear()
+    {
+        ThirdSite.clear();
+        Lines.clear();
+        ThirdSignA.clear();
+        Constraints.clear();
+        Events.clear();
+    }
+};
+
 class TPairTrace
 {
 public:
     TPairTrace(const std::vector<TLocalSite> &local, std::span<const std::uint32_t> candidates, std::size_t i,
-               std::size_t j, const std::vector<TSide> &sides, bool positive)
-        : FLocal(local), FCandidates(candidates), FI(i), FJ(j), FSides(sides), FPositive(positive),
-          FConic(local[i], local[j])
-    {}
+               std::size_t j, const std::vector<TSide> &sides, bool positive, const TLeafConics &conics,
+               TPairScratch &scratch)
+        : FLocal(local), FCandidates(candidates), FI(i), FJ(j), FSides(sides), FPositive(positive), FConics(conics),
+          FThirdSite(scratch.ThirdSite), FLines(scratch.Lines), FThirdSignA(scratch.ThirdSignA),
+          FConstraints(scratch.Constraints), FEvents(scratch.Events), FOrder(scratch.Order), FSame(scratch.Same),
+          FScratch(scratch)
+    {
+        scratch.Clear();
+    }
 
     // The pair's pieces inside the square, appended to `out` with their
     // points.
     void Run(TLeafEdges &out, TExtended mx, TExtended my)
     {
-        FSignA = FilteredSign([this]<typename T>() { return Conic<T>().A; });
-        if (!MayMeetSquare())
-            return;
-        if (!AddSides())
+        FSignA = ConicSignA(FLocal[FI], FLocal[FJ]);
+        if (!MayMeetSquare() || !FindThirds() || !AddSides())
             return;
         AddThirds();
         SortEvents();
@@ -127,9 +206,16 @@ public:
 
 private:
     template <typename T>
-    const TConicOf<T> &Conic() const
+    TConicOf<T> Conic() const
     {
-        return FConic.Get<T>();
+        return FConics.Get<T>(FI, FJ);
+    }
+
+    // The conic of the pair's first seed and the third seed j.
+    template <typename T>
+    TConicOf<T> ThirdConic(std::size_t j) const
+    {
+        return FConics.Get<T>(FI, FThirdSite[j]);
     }
 
     bool Circle() const { return FSignA != TSign::Zero; }
@@ -138,7 +224,7 @@ private:
     // the square as an interval, which rules most pairs out at once.
     bool MayMeetSquare() const
     {
-        const TConicOf<TInterval> &q = Conic<TInterval>();
+        const TConicOf<TInterval> q = Bounds(Conic<TFastNumber>());
         const TSide &x0 = FSides[0], &x1 = FSides[1], &y0 = FSides[2], &y1 = FSides[3];
         const TInterval x = TInterval::Between(x0.Value, x1.Value), y = TInterval::Between(y0.Value, y1.Value);
         const TInterval v = q.A * (x.Square() + y.Square()) + q.Bx * x + q.By * y + q.C;
@@ -148,13 +234,26 @@ private:
     template <typename T>
     const TRootPointOf<T> &Point(const TEvent &e) const
     {
-        if constexpr (IsInterval<T>) {
-            return e.Interval;
+        if constexpr (IsFast<T>) {
+            return e.Fast;
+        } else if constexpr (IsInterval<T>) {
+            if (!e.Wide)
+                e.Wide = Make<TInterval>(e);
+            return *e.Wide;
         } else {
             if (!e.Exact)
                 e.Exact = Make<TDyadic>(e);
             return *e.Exact;
         }
+    }
+
+    template <typename T>
+    TRootVectorOf<T> Radial(const TEvent &e) const
+    {
+        if constexpr (IsFast<T>)
+            return e.Radial;
+        else
+            return FromCentre(Conic<T>(), FSignA, Point<T>(e));
     }
 
     template <typename T>
@@ -165,9 +264,15 @@ private:
             const TSide &side = FSides[static_cast<std::size_t>(e.Constraint)];
             return AxisCrossing<T>(Conic<T>(), FSignA, e.SignAcross, side.Vertical, side.Value, e.Which);
         }
-        case TMaking::Meeting:
-            return LineMeetsConic<T>(Conic<T>(), FSignA, MeetingLine(Conic<T>(), Third<T>(e)), e.SignNx, e.SignNy,
-                                     TSign::Zero, e.Which);
+        case TMaking::Meeting: {
+            const TLineOf<T> l = [&] {
+                if constexpr (IsFast<T>)
+                    return FLines[ThirdOf(e)];
+                else
+                    return MeetingLine(Conic<T>(), Third<T>(e));
+            }();
+            return LineMeetsConic<T>(Conic<T>(), FSignA, l, e.SignNx, e.SignNy, TSign::Zero, e.Which);
+        }
         case TMaking::OnLine:
             return LineMeetsConic<T>(Third<T>(e), FThirdSignA[ThirdOf(e)], AsLine(Conic<T>()), e.SignNx, e.SignNy,
                                      TSign::Zero, e.Which);
@@ -180,9 +285,9 @@ private:
     std::size_t ThirdOf(const TEvent &e) const { return static_cast<std::size_t>(e.Constraint - 4); }
 
     template <typename T>
-    const TConicOf<T> &Third(const TEvent &e) const
+    TConicOf<T> Third(const TEvent &e) const
     {
-        return FThirds[ThirdOf(e)].Get<T>();
+        return ThirdConic<T>(ThirdOf(e));
     }
 
     // The sides as constraints, with their crossings. False when a straight
@@ -253,20 +358,54 @@ private:
 
     int AddEvent(TEvent e)
     {
-        e.Interval = Make<TInterval>(e);
+        e.Fast = Make<TFastNumber>(e);
+        if (Circle())
+            e.Radial = FromCentre(Conic<TFastNumber>(), FSignA, e.Fast);
         FEvents.push_back(e);
         return static_cast<int>(FEvents.size() - 1);
     }
 
-    void AddThirds()
+    // The third seeds that may be lower than the pair somewhere on its
+    // border in the square, and false where one is lower all over it (the
+    // pair has no edge here): on a circle by the sign of the meeting line
+    // over the square, on a straight border by that of the third's own conic
+    // with the first. A third of one sign all over the square that is not
+    // the lower one cuts nothing here and is left out, with its points,
+    // which lie outside the closed square.
+    bool FindThirds()
     {
+        const TSide &x0 = FSides[0], &x1 = FSides[1], &y0 = FSides[2], &y1 = FSides[3];
+        const TInterval x = TInterval::Between(x0.Value, x1.Value), y = TInterval::Between(y0.Value, y1.Value);
+        const TConicOf<TFastNumber> ab = Conic<TFastNumber>();
         for (std::size_t k = 0; k < FCandidates.size(); ++k) {
             if (k == FI || k == FJ)
                 continue;
-            FThirds.emplace_back(FLocal[FI], FLocal[k]);
+            const TConicOf<TFastNumber> ac = FConics.Get<TFastNumber>(FI, k);
+            TInterval over;
+            TLineOf<TFastNumber> line{};
+            if (Circle()) {
+                line = MeetingLine(ab, ac);
+                over = line.Nx.Bounds() * x + line.Ny.Bounds() * y + line.K.Bounds();
+            } else {
+                const TConicOf<TInterval> r = Bounds(ac);
+                over = r.A * (x.Square() + y.Square()) + r.Bx * x + r.By * y + r.C;
+            }
+            const TMaybeSign s = over.Sign();
+            if (s && *s != TSign::Zero) {
+                if (*s == LowerSign())
+                    return false;
+                continue;
+            }
             FThirdSite.push_back(k);
-            const std::size_t j = FThirds.size() - 1;
-            FThirdSignA.push_back(FilteredSign([&]<typename T>() { return FThirds[j].Get<T>().A; }));
+            FThirdSignA.push_back(ConicSignA(FLocal[FI], FLocal[k]));
+            FLines.push_back(line);
+        }
+        return true;
+    }
+
+    void AddThirds()
+    {
+        for (std::size_t j = 0; j < FThirdSite.size(); ++j) {
             FConstraints.push_back(TConstraint{true});
             if (Circle())
                 AddThirdOnCircle(j);
@@ -282,7 +421,12 @@ private:
     {
         TConstraint &c = FConstraints.back();
         const int constraint = static_cast<int>(4 + j);
-        const auto line = [&]<typename T>() { return MeetingLine(Conic<T>(), FThirds[j].Get<T>()); };
+        const auto line = [&]<typename T>() {
+            if constexpr (IsFast<T>)
+                return FLines[j];
+            else
+                return MeetingLine(Conic<T>(), ThirdConic<T>(j));
+        };
         const TSign nx = FilteredSign([&]<typename T>() { return line.template operator()<T>().Nx; });
         const TSign ny = FilteredSign([&]<typename T>() { return line.template operator()<T>().Ny; });
         if (nx == TSign::Zero && ny == TSign::Zero) {
@@ -330,7 +474,7 @@ private:
         const TSign thirdA = FThirdSignA[j];
         if (thirdA != TSign::Zero) {
             const TSign radicand = FilteredSign(
-                [&]<typename T>() { return LineConicRadicand<T>(FThirds[j].Get<T>(), AsLine(Conic<T>()), bx); });
+                [&]<typename T>() { return LineConicRadicand<T>(ThirdConic<T>(j), AsLine(Conic<T>()), bx); });
             TEvent e{TMaking::OnLine, constraint, radicand == TSign::Positive, 0};
             e.SignNx = bx;
             e.SignNy = by;
@@ -349,13 +493,13 @@ private:
         // Both straight: they cross once, where the three meet, or run
         // parallel.
         const TSign det = FilteredSign([&]<typename T>() {
-            const TConicOf<T> &q = Conic<T>(), &r = FThirds[j].Get<T>();
+            const TConicOf<T> &q = Conic<T>(), &r = ThirdConic<T>(j);
             return q.Bx * r.By - q.By * r.Bx;
         });
         if (det != TSign::Zero) {
             TEvent e{TMaking::Lines, constraint, true, 0};
-            e.SignNx = FilteredSign([&]<typename T>() { return FThirds[j].Get<T>().Bx; });
-            e.SignNy = FilteredSign([&]<typename T>() { return FThirds[j].Get<T>().By; });
+            e.SignNx = FilteredSign([&]<typename T>() { return ThirdConic<T>(j).Bx; });
+            e.SignNy = FilteredSign([&]<typename T>() { return ThirdConic<T>(j).By; });
             e.SignDet = det;
             AddEvent(e);
             // Q_ac along u = (-By, Bx) of the pair changes by
@@ -365,7 +509,7 @@ private:
         }
         const TLocalSite &a = FLocal[FI], &b = FLocal[FJ];
         c.Initial = FilteredSign([&]<typename T>() {
-            return ConicAt(FThirds[j].Get<T>(), (T(a.X) + T(b.X)) * T(0.5L), (T(a.Y) + T(b.Y)) * T(0.5L));
+            return ConicAt(ThirdConic<T>(j), (T(a.X) + T(b.X)) * T(0.5L), (T(a.Y) + T(b.Y)) * T(0.5L));
         });
     }
 
@@ -383,20 +527,18 @@ private:
     {
         if (Circle()) {
             const auto half = [this](const TEvent &e) {
-                const TSign y =
-                    FilteredSign([&]<typename T>() { return FromCentre(Conic<T>(), FSignA, Point<T>(e)).Y; });
+                if (e.Half >= 0)
+                    return e.Half;
+                const TSign y = FilteredSign([&]<typename T>() { return Radial<T>(e).Y; });
                 if (y != TSign::Zero)
-                    return y == TSign::Positive ? 0 : 1;
-                const TSign x =
-                    FilteredSign([&]<typename T>() { return FromCentre(Conic<T>(), FSignA, Point<T>(e)).X; });
-                return x == TSign::Positive ? 0 : 1;
+                    return e.Half = y == TSign::Positive ? 0 : 1;
+                const TSign x = FilteredSign([&]<typename T>() { return Radial<T>(e).X; });
+                return e.Half = x == TSign::Positive ? 0 : 1;
             };
             const int hp = half(p), hq = half(q);
             if (hp != hq)
                 return hp < hq ? TSign::Negative : TSign::Positive;
-            return -FilteredSign([&]<typename T>() {
-                return Cross(FromCentre(Conic<T>(), FSignA, Point<T>(p)), FromCentre(Conic<T>(), FSignA, Point<T>(q)));
-            });
+            return -FilteredSign([&]<typename T>() { return Cross(Radial<T>(p), Radial<T>(q)); });
         }
         return FilteredSign([&]<typename T>() {
             const TConicOf<T> &c = Conic<T>();
@@ -407,17 +549,17 @@ private:
     void SortEvents()
     {
         for (TEvent &e : FEvents) {
-            const TRootPointOf<TInterval> &p = e.Interval;
+            const TRootPointOf<TFastNumber> &p = e.Fast;
             const TExtended r = std::sqrt(std::max<TExtended>(0, Middle(p.D)));
             if (Circle()) {
-                const TRootVectorOf<TInterval> v = FromCentre(Conic<TInterval>(), FSignA, p);
+                const TRootVectorOf<TFastNumber> &v = e.Radial;
                 const TExtended vx = Middle(v.X.A) + Middle(v.X.B) * r, vy = Middle(v.Y.A) + Middle(v.Y.B) * r;
-                TExtended angle = std::atan2(vy, vx);
-                if (angle < 0)
-                    angle += 2 * Pi;
-                e.Presort = angle;
+                // A pseudo-angle in [0, 4), in the order of the angle.
+                const TExtended size = std::fabs(vx) + std::fabs(vy);
+                const TExtended t = size > 0 ? vy / size : 0;
+                e.Presort = vy >= 0 ? (vx >= 0 ? t : 2 - t) : (vx < 0 ? 2 - t : 4 + t);
             } else {
-                const TConicOf<TInterval> &c = Conic<TInterval>();
+                const TConicOf<TFastNumber> c = Conic<TFastNumber>();
                 e.Presort = (-Middle(c.By) * (Middle(p.X0) + Middle(p.X1) * r)
                              + Middle(c.Bx) * (Middle(p.Y0) + Middle(p.Y1) * r))
                             / Middle(p.Den);
@@ -472,15 +614,17 @@ private:
     std::size_t FI, FJ;
     const std::vector<TSide> &FSides;
     bool FPositive;
-    TConicForms FConic;
+    const TLeafConics &FConics;
     TSign FSignA = TSign::Zero;
-    std::vector<TConicForms> FThirds;
-    std::vector<std::size_t> FThirdSite;
-    std::vector<TSign> FThirdSignA;
-    std::vector<TConstraint> FConstraints;
-    std::vector<TEvent> FEvents;
-    std::vector<std::size_t> FOrder;
-    std::vector<bool> FSame;
+    std::vector<std::size_t> &FThirdSite;
+    // The meeting lines of the thirds with the pair, on a circle.
+    std::vector<TLineOf<TFastNumber>> &FLines;
+    std::vector<TSign> &FThirdSignA;
+    std::vector<TConstraint> &FConstraints;
+    std::vector<TEvent> &FEvents;
+    std::vector<std::size_t> &FOrder;
+    std::vector<bool> &FSame;
+    TPairScratch &FScratch;
     std::size_t FGroups = 0;
 };
 
@@ -498,7 +642,8 @@ void TPairTrace::Emit(TLeafEdges &out, TExtended mx, TExtended my)
             c.Initial = lesser > greater ? c.ArcSign : -c.ArcSign;
         }
     }
-    std::vector<TSign> sign(FConstraints.size());
+    std::vector<TSign> &sign = FScratch.Signs;
+    sign.resize(FConstraints.size());
     for (std::size_t k = 0; k < FConstraints.size(); ++k)
         sign[k] = FConstraints[k].Initial;
     std::size_t bad = 0;
@@ -520,12 +665,14 @@ void TPairTrace::Emit(TLeafEdges &out, TExtended mx, TExtended my)
     }
     // Each group's points, in order; the stretch after group g runs to g + 1
     // (on a circle the last to the first).
-    std::vector<std::size_t> groupStart(FGroups + 1, 0);
+    std::vector<std::size_t> &groupStart = FScratch.GroupStart;
+    groupStart.assign(FGroups + 1, 0);
     for (const TEvent &e : FEvents)
         ++groupStart[e.Group + 1u];
     for (std::size_t g = 0; g < FGroups; ++g)
         groupStart[g + 1] += groupStart[g];
-    std::vector<std::uint32_t> emitted(FGroups, 0xFFFFFFFFu);
+    std::vector<std::uint32_t> &emitted = FScratch.Emitted;
+    emitted.assign(FGroups, 0xFFFFFFFFu);
     const auto pointOf = [&](std::size_t g) {
         if (emitted[g] == 0xFFFFFFFFu)
             emitted[g] = EmitPoint(out, g, mx, my);
@@ -586,10 +733,13 @@ std::uint32_t TPairTrace::EmitPoint(TLeafEdges &out, std::size_t group, TExtende
         out.Keys.push_back(key);
         ++point.Keys;
         if (!placed) {
+            // Within the closed square, where the exact point lies: a point
+            // rounded out of it would be out of the frame, or on the wrong
+            // side of a corner.
             if (!xExact)
-                point.At.X = mx + Coordinate(e, true);
+                point.At.X = mx + std::clamp(Coordinate(e, true), FSides[0].Value, FSides[1].Value);
             if (!yExact)
-                point.At.Y = my + Coordinate(e, false);
+                point.At.Y = my + std::clamp(Coordinate(e, false), FSides[2].Value, FSides[3].Value);
             placed = true;
         }
     }
@@ -614,32 +764,36 @@ void TPairTrace::ArcAngles(const TLeafEdges &out, const TEvent &from, const TEve
     }
     const TExtended chord = std::hypot(q.X - p.X, q.Y - p.Y);
     const TExtended half = std::asin(std::min<TExtended>(1, chord / (2 * circle.Radius)));
-    const TSign turn = FilteredSign([&]<typename T>() {
-        return Cross(FromCentre(Conic<T>(), FSignA, Point<T>(from)), FromCentre(Conic<T>(), FSignA, Point<T>(to)));
-    });
+    const TSign turn = FilteredSign([&]<typename T>() { return Cross(Radial<T>(from), Radial<T>(to)); });
     piece.Angle1 = piece.Angle0 + (turn == TSign::Positive ? 2 * half : 2 * Pi - 2 * half);
 }
 
 // A coordinate of an event's point, for writing out: (a + b sqrt D) / Den to
-// some 2^-50 of itself. Where a and b sqrt D nearly cancel (the near point
+// within 2^-26 px. Where a and b sqrt D nearly cancel (the near point
 // of a huge circle) the sum is taken as (a^2 - b^2 D) / (a - b sqrt D), whose
 // numerator is exact; from the intervals where they are narrow enough, else
 // from the exact form.
 TExtended TPairTrace::Coordinate(const TEvent &e, bool x) const
 {
-    constexpr TExtended Enough = 0x1p-50L;
-    const auto narrow = [](const TInterval &v) {
-        return v.Sign().has_value() && v.Hi() - v.Lo() <= Enough * std::min(std::fabs(v.Lo()), std::fabs(v.Hi()));
+    // Far below the output's 0.001 px, and above what the filters' forms
+    // usually give.
+    constexpr TExtended Enough = 0x1p-26L;
+    const auto tryForm = [&](const auto &p, TExtended &value) {
+        const TInterval a = (x ? p.X0 : p.Y0).Bounds(), b = (x ? p.X1 : p.Y1).Bounds();
+        const TInterval sum = a + b * p.D.Bounds().Sqrt(), den = p.Den.Bounds();
+        if (sum.IsZero()) {
+            value = 0;
+            return true;
+        }
+        if (!(den.Lo() > 0))
+            return false;
+        value = (sum.Lo() / 2 + sum.Hi() / 2) / (den.Lo() / 2 + den.Hi() / 2);
+        const TExtended error = ((sum.Hi() - sum.Lo()) + std::fabs(value) * (den.Hi() - den.Lo())) / den.Lo();
+        return error <= Enough;
     };
-    {
-        const TRootPointOf<TInterval> &p = e.Interval;
-        const TInterval &a = x ? p.X0 : p.Y0, &b = x ? p.X1 : p.Y1;
-        const TInterval sum = a + b * p.D.Sqrt();
-        if (sum.IsZero())
-            return 0;
-        if (narrow(sum) && narrow(p.Den))
-            return Middle(sum) / Middle(p.Den);
-    }
+    TExtended value = 0;
+    if (tryForm(e.Fast, value) || tryForm(Point<TInterval>(e), value))
+        return value;
     const TRootPointOf<TDyadic> &p = Point<TDyadic>(e);
     const TDyadic &a = x ? p.X0 : p.Y0, &b = x ? p.X1 : p.Y1;
     const TExtended den = p.Den.Approximate();
@@ -658,8 +812,8 @@ void EuclideanLeafEdges(const std::vector<TPlaneSite> &sites, std::span<const st
     if (candidates.size() < 2)
         return;
     const TExtended mx = (square.X0 + square.X1) / 2, my = (square.Y0 + square.Y1) / 2;
-    std::vector<TLocalSite> local;
-    local.reserve(candidates.size());
+    thread_local std::vector<TLocalSite> local;
+    local.clear();
     for (const std::uint32_t c : candidates)
         local.push_back(TLocalSite{sites[c].X - mx, sites[c].Y - my, sites[c].Factor});
     const std::vector<TSide> sides{{true, 1, square.X0 - mx, true, square.X0 == frame.X0},
@@ -667,8 +821,11 @@ void EuclideanLeafEdges(const std::vector<TPlaneSite> &sites, std::span<const st
                                    {false, 1, square.Y0 - my, true, square.Y0 == frame.Y0},
                                    {false, -1, square.Y1 - my, false, square.Y1 == frame.Y1}};
     const bool positive = sites[candidates.front()].Factor > 0;
+    thread_local TPairScratch scratch;
+    thread_local TLeafConics conics;
+    conics.Reset(local);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         for (std::size_t j = i + 1; j < candidates.size(); ++j)
-            TPairTrace(local, candidates, i, j, sides, positive).Run(out, mx, my);
+            TPairTrace(local, candidates, i, j, sides, positive, conics, scratch).Run(out, mx, my);
     }
 }

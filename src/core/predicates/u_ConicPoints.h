@@ -4,6 +4,8 @@
 #include "predicates/u_RootSign.h"
 #include "predicates/u_Sign.h"
 
+#include <cmath>
+
 // The exact objects of a Euclidean diagram in one square's own frame, each
 // written once over a number type T (TInterval for the filter, TDyadic for the
 // exact path): a pair's border as the conic where their squared weighted
@@ -36,15 +38,24 @@ struct TLineOf
 
 // The border of a and b: Q(p) = wa^2 |p - a|^2 - wb^2 |p - b|^2, positive
 // where a's weighted distance is the larger. Its A is wa^2 - wb^2: a circle
-// where the factors' magnitudes differ, else the bisector.
+// where the factors' magnitudes differ, else the bisector, which is taken
+// without the common weight (a positive multiple changes no sign, no point
+// and no order the predicates tell), so that its terms are exact.
 template <typename T>
 TConicOf<T> PairConic(const TLocalSite &a, const TLocalSite &b)
 {
-    const T fa(a.Factor), fb(b.Factor);
+    const bool equal = std::fabs(a.Factor) == std::fabs(b.Factor);
+    const T fa(equal ? 1.0 : a.Factor), fb(equal ? 1.0 : b.Factor);
     const T wa = fa * fa, wb = fb * fb;
     const T ax(a.X), ay(a.Y), bx(b.X), by(b.Y);
     return {wa - wb, T(-2) * (wa * ax - wb * bx), T(-2) * (wa * ay - wb * by),
             wa * (ax * ax + ay * ay) - wb * (bx * bx + by * by)};
+}
+
+// The sign of A, from the factors themselves.
+inline TSign ConicSignA(const TLocalSite &a, const TLocalSite &b)
+{
+    return SignOfNumber(std::fabs(static_cast<TExtended>(a.Factor)) - std::fabs(static_cast<TExtended>(b.Factor)));
 }
 
 template <typename T>

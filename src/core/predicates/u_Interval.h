@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // An interval of the extended type that holds the exact value of what it was
 // computed from: the filter of every predicate.
@@ -12,8 +13,8 @@
 // Why it holds. Inputs are exact (doubles and dyadic coordinates convert to
 // the extended type without rounding). Each operation computes its ends with
 // one rounding to nearest, which moves a finite result by at most half a unit
-// in its last place, so the next representable number outward (nextafter)
-// bounds the exact end; the exact result of an operation on intervals lies
+// in its last place, and then moves each end outward by more than that (see
+// Down and Up), so the ends bound the exact ones; the exact result of an operation on intervals lies
 // between the exact results at their ends (for a product, between the least
 // and the greatest of the four end products). A result that overflows becomes
 // an infinite end, which still bounds. Zero is kept exact where an operand
@@ -32,6 +33,14 @@ public:
         return r;
     }
 
+    // An interval that holds every number within `error` of `value`.
+    static TInterval Around(TExtended value, TExtended error)
+    {
+        return Between(Down(value - error), Up(value + error));
+    }
+
+    TInterval Bounds() const { return *this; }
+    TExtended Value() const { return FLo / 2 + FHi / 2; }
     TExtended Lo() const { return FLo; }
     TExtended Hi() const { return FHi; }
     bool IsZero() const { return FLo == 0 && FHi == 0; }
@@ -56,6 +65,13 @@ public:
             return b;
         if (b.IsZero())
             return a;
+        if (a.Exact() && b.Exact()) {
+            // Knuth's two-sum: s + e is exactly a + b.
+            const TExtended s = a.FLo + b.FLo, bv = s - a.FLo, av = s - bv;
+            if ((a.FLo - av) + (b.FLo - bv) == 0 && std::isfinite(s))
+                return TInterval(s);
+            return Between(Down(s), Up(s));
+        }
         return Between(Down(a.FLo + b.FLo), Up(a.FHi + b.FHi));
     }
 
@@ -65,8 +81,47 @@ public:
     {
         if (a.IsZero() || b.IsZero())
             return TInterval(0);
-        const TExtended p[4] = {a.FLo * b.FLo, a.FLo * b.FHi, a.FHi * b.FLo, a.FHi * b.FHi};
-        return Between(Down(std::min({p[0], p[1], p[2], p[3]})), Up(std::max({p[0], p[1], p[2], p[3]})));
+        if (a.Exact() && b.Exact()) {
+            const TExtended p = a.FLo * b.FLo;
+            if (ProductIsExact(a.FLo, b.FLo, p))
+                return TInterval(p);
+            return Between(Down(p), Up(p));
+        }
+        // By the signs of the ends: two products, but where both straddle zero.
+        TExtended lo, hi;
+        if (a.FLo >= 0) {
+            if (b.FLo >= 0) {
+                lo = a.FLo * b.FLo;
+                hi = a.FHi * b.FHi;
+            } else if (b.FHi <= 0) {
+                lo = a.FHi * b.FLo;
+                hi = a.FLo * b.FHi;
+            } else {
+                lo = a.FHi * b.FLo;
+                hi = a.FHi * b.FHi;
+            }
+        } else if (a.FHi <= 0) {
+            if (b.FLo >= 0) {
+                lo = a.FLo * b.FHi;
+                hi = a.FHi * b.FLo;
+            } else if (b.FHi <= 0) {
+                lo = a.FHi * b.FHi;
+                hi = a.FLo * b.FLo;
+            } else {
+                lo = a.FLo * b.FHi;
+                hi = a.FLo * b.FLo;
+            }
+        } else if (b.FLo >= 0) {
+            lo = a.FLo * b.FHi;
+            hi = a.FHi * b.FHi;
+        } else if (b.FHi <= 0) {
+            lo = a.FHi * b.FLo;
+            hi = a.FLo * b.FLo;
+        } else {
+            lo = std::min(a.FLo * b.FHi, a.FHi * b.FLo);
+            hi = std::max(a.FLo * b.FLo, a.FHi * b.FHi);
+        }
+        return Between(Down(lo), Up(hi));
     }
 
     TInterval &operator+=(const TInterval &b) { return *this = *this + b; }
@@ -97,9 +152,36 @@ public:
     // infinity, which the exact zeros above rule out for finite inputs; a NaN
     // end compares false both ways and so never gives a sign.
 
+    // Whether the interval is one number, so far computed without rounding.
+    bool Exact() const { return FLo == FHi; }
+
 private:
-    static TExtended Down(TExtended x) { return std::nextafter(x, -HUGE_VALL); }
-    static TExtended Up(TExtended x) { return std::nextafter(x, HUGE_VALL); }
+    // Dekker's product: the rounding error of p = x y, from halves of 32
+    // bits of each significand (Veltkamp's split), is zero exactly when p is
+    // the exact product. Small integers and halves, the coordinates of seeds
+    // of equal factors, multiply exactly, and so their borders' points are
+    // told equal by the filter alone.
+    static bool ProductIsExact(TExtended x, TExtended y, TExtended p)
+    {
+        if (!std::isfinite(p) || std::fabs(x) > 0x1p16000L || std::fabs(y) > 0x1p16000L || p == 0
+            || std::fabs(p) < 0x1p-16000L)
+            return false;
+        constexpr TExtended Split = 0x1p32L + 1;
+        const TExtended cx = Split * x, xh = cx - (cx - x), xl = x - xh;
+        const TExtended cy = Split * y, yh = cy - (cy - y), yl = y - yh;
+        return ((xh * yh - p) + xh * yl + xl * yh) + xl * yl == 0;
+    }
+
+    // Outward by more than the rounding of the operation that gave x: for a
+    // normal x that moved it by at most 2^-64 |x|, and x -+ (2^-62 |x|), whose
+    // own rounding to nearest moves it back by at most half as much again,
+    // still lies beyond; the smallest subnormal covers results near zero,
+    // whose rounding is at most half of it. Three operations, where
+    // nextafter is a call into the library.
+    static TExtended Down(TExtended x) { return x - (std::fabs(x) * 0x1p-62L + Tiny); }
+    static TExtended Up(TExtended x) { return x + (std::fabs(x) * 0x1p-62L + Tiny); }
+
+    static constexpr TExtended Tiny = std::numeric_limits<TExtended>::denorm_min();
 
     TExtended FLo = 0;
     TExtended FHi = 0;

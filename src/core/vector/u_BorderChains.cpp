@@ -131,7 +131,11 @@ private:
                 span += forward ? p.Angle1 - p.Angle0 : p.Angle0 - p.Angle1;
             }
             const TGraphPiece &first = pieces[chain.front().first];
-            const TExtended startAngle = chain.front().second ? first.Angle0 : first.Angle1;
+            // A closed one is the whole circle, written from angle 0 as a
+            // whole circle found in one piece is, wherever its pieces met.
+            const TExtended startAngle = closed ? 0 : chain.front().second ? first.Angle0 : first.Angle1;
+            if (closed)
+                span = span > 0 ? 2 * Pi : -2 * Pi;
             AddCircleEdge(pair, startAngle, span, closed ? std::nullopt : std::optional(start),
                           closed ? std::nullopt : std::optional(end), seedA, seedB);
             return;
@@ -141,7 +145,7 @@ private:
         for (const auto &[k, forward] : chain)
             points.push_back(forward ? pieces[k].To : pieces[k].From);
         std::vector<std::uint32_t> corners{points.front()};
-        for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+        for (std::size_t i = 1; i + 1 < points.size() && !pair.Line; ++i) {
             const TPlanePoint &p = FDiagram.Vertices[corners.back()];
             const TPlanePoint &q = FDiagram.Vertices[points[i]];
             const TPlanePoint &r = FDiagram.Vertices[points[i + 1]];

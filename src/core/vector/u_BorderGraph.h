@@ -30,6 +30,8 @@ struct TPairBorder
     std::vector<TGraphPiece> Pieces;
     // Whole circles, with nothing to join.
     std::size_t WholeCircles = 0;
+    // Euclidean borders of equal factors: every piece lies on the one line.
+    bool Line = false;
 };
 
 // Invariants: every piece's ends are points that stand for their group (ends

@@ -11,8 +11,8 @@ namespace {
 
 // Leaves are traced in runs, so that the threads do not take turns at every
 // one; a second thread from about 4 ms of work.
-constexpr std::size_t Run = 256;
-constexpr double LeavesPerThread = 2000;
+constexpr std::size_t Run = 16;
+constexpr double LeavesPerThread = 40;
 
 class TUnion
 {
@@ -98,20 +98,32 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
         }
         vertexOf[p] = vertexOf[root];
     }
-    // Each pair's pieces together, in the leaves' order.
+    // Each pair's pieces together, in the leaves' order, and the pairs in the
+    // order of the first square they have a piece in.
     std::vector<std::uint32_t> order(all.Pieces.size());
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&all](std::uint32_t p, std::uint32_t q) {
         const TLeafPiece &a = all.Pieces[p], &b = all.Pieces[q];
         return a.First != b.First ? a.First < b.First : a.Second < b.Second;
     });
+    std::vector<std::pair<std::size_t, std::size_t>> groups; // begin and end in `order`
     for (std::size_t k = 0; k < order.size();) {
-        const TLeafPiece &head = all.Pieces[order[k]];
+        std::size_t end = k;
+        while (end < order.size() && all.Pieces[order[end]].First == all.Pieces[order[k]].First
+               && all.Pieces[order[end]].Second == all.Pieces[order[k]].Second)
+            ++end;
+        groups.push_back({k, end});
+        k = end;
+    }
+    std::sort(groups.begin(), groups.end(),
+              [&order](const auto &a, const auto &b) { return order[a.first] < order[b.first]; });
+    graph.Pairs.reserve(groups.size());
+    for (const auto &[begin, end] : groups) {
+        const TLeafPiece &head = all.Pieces[order[begin]];
         const TPairCircle circle = PairCircle(sites[head.First], sites[head.Second], true);
         TPairBorder pair{head.First, head.Second, circle.Circle, circle.CentreX, circle.CentreY, circle.Radius, {}, 0};
-        for (;
-             k < order.size() && all.Pieces[order[k]].First == head.First && all.Pieces[order[k]].Second == head.Second;
-             ++k) {
+        pair.Line = !circle.Circle;
+        for (std::size_t k = begin; k < end; ++k) {
             const TLeafPiece &piece = all.Pieces[order[k]];
             if (piece.Closed) {
                 ++pair.WholeCircles;
