@@ -4,6 +4,7 @@
 #include "base/u_Workers.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -46,12 +47,31 @@ bool SameCourse(const TCellEdge &a, const TCellEdge &b)
 // keep their borders, which are written the same.
 std::vector<std::uint32_t> WithoutSlits(const TVectorDiagram &diagram, std::vector<std::uint32_t> edges)
 {
+    // Edges of one course share their ends and their step's kind and radius:
+    // sorted by those, each can only match its neighbours in the run, which
+    // are paired in the order of `edges` (the earliest free match first).
+    const auto key = [&diagram](std::uint32_t e) {
+        const TCellEdge &edge = diagram.Edges[e];
+        const TCellStep &step = edge.Steps.front();
+        return std::tuple{std::min(edge.From, step.To), std::max(edge.From, step.To), step.Arc, step.Radius};
+    };
+    std::vector<std::uint32_t> order(edges.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return key(edges[a]) < key(edges[b]); });
     std::vector<bool> gone(edges.size(), false);
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        for (std::size_t j = i + 1; j < edges.size() && !gone[i]; ++j) {
-            if (!gone[j] && SameCourse(diagram.Edges[edges[i]], diagram.Edges[edges[j]]))
-                gone[i] = gone[j] = true;
+    for (std::size_t begin = 0; begin < order.size();) {
+        std::size_t end = begin + 1;
+        while (end < order.size() && key(edges[order[end]]) == key(edges[order[begin]]))
+            ++end;
+        for (std::size_t i = begin; i < end; ++i) {
+            for (std::size_t j = i + 1; j < end && !gone[order[i]]; ++j) {
+                if (!gone[order[j]] && SameCourse(diagram.Edges[edges[order[i]]], diagram.Edges[edges[order[j]]]))
+                    gone[order[i]] = gone[order[j]] = true;
+            }
         }
+        begin = end;
     }
     std::size_t k = 0;
     std::erase_if(edges, [&](std::uint32_t) { return gone[k++]; });
