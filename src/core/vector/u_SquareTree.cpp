@@ -18,7 +18,7 @@ namespace {
 // and beyond this many the tracing gives up with an error rather than
 // memory and hours.
 constexpr std::size_t MostSquaresAtLeast = std::size_t{1} << 20;
-constexpr std::size_t SquaresPerPixel = 4;
+constexpr std::size_t SquaresPerPixel = 8;
 
 // Where a square keeps more than this many seeds, the pair tests try the
 // owner of its centre alone: in a large square of scattered seeds they drop
