@@ -3,6 +3,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <limits>
 
 // A colour laid out 0x00BBGGRR: red in the low byte. Seeds only hold 0..0xFFFFFF.
 using TColor = std::uint32_t;
@@ -56,3 +57,14 @@ TColorReading HexToColorExplained(QStringView text);
 // the two axes, and some results differ in the last bit from a direct rounding.
 // Pure, allocates nothing, never raises.
 double CalcDistance(TPoint a, TPoint b, bool euclidean);
+
+// The offsets over which CalcDistance's Euclidean distance is exact but for
+// its last two roundings (the square root and the rounding to double): the
+// square of an offset across still fits a float's significand, and an offset
+// down itself does (a float holds every integer up to 2^24).
+inline constexpr std::int64_t ExactOffsetAcross = 4096;
+inline constexpr std::int64_t ExactOffsetDown = std::int64_t{1} << 24;
+static_assert(ExactOffsetAcross * ExactOffsetAcross <= (std::int64_t{1} << std::numeric_limits<float>::digits));
+static_assert(ExactOffsetDown <= (std::int64_t{1} << std::numeric_limits<float>::digits));
+// Both squares then fit a double's significand, and their sum the extended one.
+static_assert(2 * ExactOffsetDown * ExactOffsetDown <= (std::int64_t{1} << std::numeric_limits<double>::digits));

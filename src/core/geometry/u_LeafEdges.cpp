@@ -1,6 +1,6 @@
 #include "geometry/u_LeafEdges.h"
 
-#include "geometry/u_PairEdges.h"
+#include "geometry/u_PairCircle.h"
 
 #include "predicates/u_ConicOrder.h"
 #include "predicates/u_ConicPoints.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "geometry/u_PairEdges.h"
+#include "geometry/u_EdgePiece.h"
+#include "geometry/u_PlaneGeometry.h"
 
 #include <cstdint>
 #include <span>
@@ -35,7 +36,4 @@ struct TPairProblem
     }
 };
 
-void EuclideanEdges(const TPairProblem &problem, std::vector<TEdgePiece> &pieces);
-// The Euclidean edges of a pair of equal factors, whose border is straight.
-void StraightEdges(const TPairProblem &problem, std::vector<TEdgePiece> &pieces);
 void ManhattanEdges(const TPairProblem &problem, std::vector<TEdgePiece> &pieces);

@@ -3,8 +3,10 @@
 #include "base/u_Extended.h"
 
 // Every tolerance of the vector cells, in one place, from the finest to the
-// coarsest. Costs and coordinates are long doubles (a 64-bit significand, so
-// each operation rounds by at most 2^-64 relative); seeds sit at pixel
+// coarsest. Euclidean borders are decided by the predicates, which need
+// none; what is left is the Manhattan tracing's, the square tree's bounds,
+// the frame's probe and the output's. Costs and coordinates are long doubles
+// (a 64-bit significand, so each operation rounds by at most 2^-64 relative); seeds sit at pixel
 // centres, half-integers, and the tree's squares have dyadic corners, so most
 // inputs are exact and a cost is a few roundings from its true value. The
 // output has three decimals (0.001 px). Each value below sits between the
@@ -46,27 +48,15 @@ inline constexpr TExtended BoundSlack = 0x1p-56L;
 // by this to bound the true one. Coarser than BoundSlack: doubles.
 inline constexpr double CeilingRounding = 0x1p-50;
 
-// Relative to a side of the polygon a pair's circle is cut by: how far beyond
-// its corners a crossing is still taken. A corner on the circle is then found
-// from both sides (two found are one point, SamePoint), never from neither;
-// far above a root's rounding (2^-60), far below any side.
-inline constexpr TExtended CornerSlack = 0x1p-40L;
-
-// Pixels: a square is in a pair's domain when the pair's border may pass
-// within this of it. The test bounds the pair's exact quadric in offsets from
-// the square's centre, the form the edges are computed in; the margin is far
-// above their rounding, so that no point of a border, as computed, lies in a
-// square the test left out.
-inline constexpr TExtended NearBorder = 0x1p-10L;
-
-// Relative to the sum of the bounds' magnitudes: their rounding, a dozen
-// operations of 2^-64 each, with room to spare.
+// Relative to the sum of the magnitudes of a Manhattan pair's costs at the
+// corners of its panels: their rounding, a dozen operations of 2^-64 each,
+// with room to spare.
 inline constexpr TExtended NearBorderRounding = 0x1p-52L;
 
-// Relative: consecutive straight pieces of one border whose turn (the cross
-// product of their directions) is within this of their lengths' product run
-// on one line and become one segment. A few roundings of points computed
-// about different centres, far below any real corner.
+// Relative: consecutive straight pieces of one Manhattan border whose turn
+// (the cross product of their directions) is within this of their lengths'
+// product run on one line and become one segment. A few roundings of points
+// computed about different centres, far below any real corner.
 inline constexpr TExtended Collinear = 1e-12L;
 
 // Relative: a pair test proves a strict win by at least this factor, so a
@@ -79,27 +69,19 @@ inline constexpr TExtended PairMargin = 1.0L + 0x1p-40L;
 inline constexpr TExtended SliverArea = 0x1p-40L;
 
 // Pixels: a point sampled this far inside the frame from a stretch of it
-// tells that stretch's owner. Far above SamePoint, so the sample is off any
-// border that ends on the stretch; far below any cell the raster can show.
+// tells that stretch's owner. Far above SamePoint and the written points'
+// own error, so the sample is off any border that ends on the stretch; far
+// below any cell the raster can show.
 inline constexpr TExtended FrameProbe = 0x1p-20L;
 
-// Pixels: edge ends closer than this are one point (joined transitively), and
-// ends within it of the frame are put on the frame. This is the one rule by
-// which meetings merge: where four or more seeds meet at one point (a grid, a
-// ring of equal factors) each pair's edges end where its own three meet,
+// Pixels: Manhattan edge ends closer than this are one point (joined
+// transitively), and ends within it of the frame are put on the frame. This
+// is the one rule by which Manhattan meetings merge: where four or more seeds
+// meet at one point (a grid, a ring of equal factors) each pair's edges end where its own three meet,
 // computed about its own domain, and those points differ by their rounding,
 // about 2^-50 px for coordinates up to 2^14; meetings farther apart than this
 // stay apart, however near. Far below the output's 0.001 px.
 inline constexpr TExtended SamePoint = 0x1p-30L;
-
-// Pixels: two meetings of the same curves (a circle and a line or another
-// circle) closer than this are one point where they touch. Near a touching
-// the roots lose half their digits, their error the square root of their
-// coefficients' (2^-62), some 2^-31 of the coordinates; this lies far above
-// that, so that every pair of curves that touch finds one point, and far
-// below the output's 0.001 px. The edge it does away with, between the two,
-// is shorter than this.
-inline constexpr TExtended TouchDistance = 0x1p-20L;
 
 // Pixels: the smallest square's side, about 6e-5 px. Squares are not cut
 // below it, however many seeds they keep: where that many still may own a

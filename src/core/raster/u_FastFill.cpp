@@ -1,5 +1,6 @@
 #include "raster/u_FastFill.h"
 
+#include "base/u_Const.h"
 #include "base/u_Workers.h"
 
 #include "raster/u_PairDominance.h"
@@ -434,7 +435,7 @@ private:
         // float, and dy itself does.
         const std::int64_t dx = std::max(std::abs(std::int64_t{t.X0} - s.X), std::abs(std::int64_t{t.X1} - s.X));
         const std::int64_t dy = std::max(std::abs(std::int64_t{t.Y0} - s.Y), std::abs(std::int64_t{t.Y1} - s.Y));
-        return dx <= 4096 && dy <= (std::int64_t{1} << 24);
+        return dx <= ExactOffsetAcross && dy <= ExactOffsetDown;
     }
 
     // Whether the estimate's error bound holds for this seed over this tile.
@@ -723,12 +724,12 @@ TFastFillPlan::TFastFillPlan(std::int32_t width, std::int32_t height, const TSee
     prepared->All = Undominated(infos, euclidean);
     // The estimate holds for a seed over every tile where it holds at the
     // picture's corners: a positive, moderate factor and, for Euclidean,
-    // offsets of at most 4096 across and 2^24 down.
+    // offsets within ExactOffsetAcross and ExactOffsetDown.
     const bool estimable = std::all_of(prepared->All.begin(), prepared->All.end(), [&](std::uint32_t i) {
         const TSeedInfo &s = infos[i];
         const std::int64_t dx = std::max(std::abs(std::int64_t{s.X}), std::abs(std::int64_t{width} - 1 - s.X));
         const std::int64_t dy = std::max(std::abs(std::int64_t{s.Y}), std::abs(std::int64_t{height} - 1 - s.Y));
-        return s.Factor > 0 && s.Moderate && (!euclidean || (dx <= 4096 && dy <= (std::int64_t{1} << 24)));
+        return s.Factor > 0 && s.Moderate && (!euclidean || (dx <= ExactOffsetAcross && dy <= ExactOffsetDown));
     });
     if (estimable && prepared->All.size() >= SeedsForBuckets) {
         std::vector<std::int32_t> xs(infos.size()), ys(infos.size());

@@ -27,8 +27,8 @@ class TGraphBuilder
 {
 public:
     TGraphBuilder(const TSquareTree &tree, const TPairDomains &domains, const std::vector<TPlaneSite> &sites,
-                  std::int32_t width, std::int32_t height, bool euclidean)
-        : FTree(tree), FDomains(domains), FSites(sites), FWidth(width), FHeight(height), FEuclidean(euclidean)
+                  std::int32_t width, std::int32_t height)
+        : FTree(tree), FDomains(domains), FSites(sites), FWidth(width), FHeight(height)
     {}
 
     TBorderGraph Build()
@@ -85,7 +85,7 @@ private:
                 others.erase(std::unique(others.begin(), others.end()), others.end());
                 std::erase_if(others, [&pair](std::uint32_t c) { return c == pair.First || c == pair.Second; });
                 pieces.clear();
-                PairEdges(FSites, pair.First, pair.Second, others, domain, frame, FEuclidean, pieces);
+                PairEdges(FSites, pair.First, pair.Second, others, domain, frame, pieces);
                 if (!pieces.empty())
                     out.Pairs.push_back(NumberPieces(pair, pieces, out.Ends));
             }
@@ -113,9 +113,9 @@ private:
     TPairBorder NumberPieces(const TPairDomains::TPair &domain, const std::vector<TEdgePiece> &pieces,
                              std::vector<TPlanePoint> &ends) const
     {
-        const TPairCircle circle = PairCircle(FSites[domain.First], FSites[domain.Second], FEuclidean);
-        TPairBorder pair{
-            domain.First, domain.Second, circle.Circle, circle.CentreX, circle.CentreY, circle.Radius, {}, 0};
+        TPairBorder pair;
+        pair.First = domain.First;
+        pair.Second = domain.Second;
         pair.Pieces.reserve(pieces.size());
         for (const TEdgePiece &p : pieces) {
             if (p.Closed) {
@@ -162,7 +162,6 @@ private:
     const TPairDomains &FDomains;
     const std::vector<TPlaneSite> &FSites;
     TExtended FWidth, FHeight;
-    bool FEuclidean;
     TPointGroups FEnds;
     TBorderGraph FGraph;
 };
@@ -170,8 +169,7 @@ private:
 } // namespace
 
 TBorderGraph BuildBorderGraph(const TSquareTree &tree, const TPairDomains &domains,
-                              const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height,
-                              bool euclidean)
+                              const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height)
 {
-    return TGraphBuilder(tree, domains, sites, width, height, euclidean).Build();
+    return TGraphBuilder(tree, domains, sites, width, height).Build();
 }

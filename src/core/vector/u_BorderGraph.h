@@ -46,8 +46,7 @@ struct TBorderGraph
     std::vector<TPairBorder> Pairs;
 };
 
-// The seeds that may cut a pair's border are those that may own a point of
-// its domain; the tree's leaves say which.
+// The Manhattan border graph. The seeds that may cut a pair's border are
+// those that may own a point of its domain; the tree's leaves say which.
 TBorderGraph BuildBorderGraph(const TSquareTree &tree, const TPairDomains &domains,
-                              const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height,
-                              bool euclidean);
+                              const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height);

@@ -2,7 +2,7 @@
 
 #include "base/u_Workers.h"
 #include "geometry/u_LeafEdges.h"
-#include "geometry/u_PairEdges.h"
+#include "geometry/u_PairCircle.h"
 
 #include <algorithm>
 #include <numeric>

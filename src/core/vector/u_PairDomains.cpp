@@ -25,7 +25,7 @@ constexpr double MeetingsPerThread = 200000;
 
 } // namespace
 
-TPairDomains FindPairDomains(const TSquareTree &tree, const std::vector<TPlaneSite> &sites, bool euclidean)
+TPairDomains FindPairDomains(const TSquareTree &tree, const std::vector<TPlaneSite> &sites)
 {
     const std::vector<TSquareTree::TLeaf> &leaves = tree.Leaves();
     const std::size_t runs = (leaves.size() + Run - 1) / Run;
@@ -37,7 +37,7 @@ TPairDomains FindPairDomains(const TSquareTree &tree, const std::vector<TPlaneSi
                               const std::vector<std::uint32_t> &c = leaf.Candidates;
                               for (std::size_t i = 0; i < c.size(); ++i) {
                                   for (std::size_t j = i + 1; j < c.size(); ++j) {
-                                      if (MayBorderIn(sites[c[i]], sites[c[j]], leaf.Rect, euclidean))
+                                      if (MayBorderIn(sites[c[i]], sites[c[j]], leaf.Rect))
                                           found[run].push_back({c[i], c[j], static_cast<std::uint32_t>(k)});
                                   }
                               }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-// Which pairs of seeds may share a border, and where: for every pair whose
+// Which pairs of Manhattan seeds may share a border, and where: for every pair whose
 // two seeds may both own a point of one of the tree's squares and whose
 // border may pass through it, those squares, the pair's domain. Every edge
 // of the diagram lies in its pair's domain, since both seeds of an edge own
@@ -25,4 +25,4 @@ struct TPairDomains
     std::vector<std::uint32_t> Leaves;
 };
 
-TPairDomains FindPairDomains(const TSquareTree &tree, const std::vector<TPlaneSite> &sites, bool euclidean);
+TPairDomains FindPairDomains(const TSquareTree &tree, const std::vector<TPlaneSite> &sites);

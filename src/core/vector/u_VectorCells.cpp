@@ -65,8 +65,8 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, 
     const TSquareTree tree(owning.Sites, ceiling, diagram.Width, diagram.Height, euclidean);
     {
         TBorderGraph graph = euclidean ? BuildLeafBorderGraph(tree, owning.Sites, diagram.Width, diagram.Height)
-                                       : BuildBorderGraph(tree, FindPairDomains(tree, owning.Sites, euclidean),
-                                                          owning.Sites, diagram.Width, diagram.Height, euclidean);
+                                       : BuildBorderGraph(tree, FindPairDomains(tree, owning.Sites), owning.Sites,
+                                                          diagram.Width, diagram.Height);
         ChainBorders(std::move(graph), owning.SeedOf, diagram.Width, diagram.Height, diagram);
     }
     AddFrameEdges(diagram, [&](TExtended x, TExtended y) { return owning.SeedOf[tree.OwnerAt(x, y)]; });
