@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 // The diagram's edges inside one square of the tree, decided exactly: where
@@ -27,7 +28,7 @@
 // sites, the lowest first.
 struct TPointKey
 {
-    enum class TKind : std::uint8_t { Meeting, Crossing };
+    enum class TKind : std::uint8_t { Meeting, Crossing, Corner };
     TKind Kind = TKind::Meeting;
     // Of two points of the same making, +1 the greater in the order of x
     // then y, -1 the lesser; 0 where there is only one.
@@ -38,7 +39,9 @@ struct TPointKey
     // Meeting: the three sites whose costs agree there; Crossing: the pair
     // whose border crosses the line (C unused, 0).
     std::uint32_t A = 0, B = 0, C = 0;
-    TExtended Value = 0;
+    // Crossing: the line's coordinate; Corner: a corner of a square on the
+    // frame, at (Value, Value2).
+    TExtended Value = 0, Value2 = 0;
 
     auto operator<=>(const TPointKey &) const = default;
 };
@@ -64,15 +67,29 @@ struct TLeafPiece
     TExtended Angle0 = 0, Angle1 = 0;
 };
 
+// A stretch of the frame along one square, From to To in the order of the
+// coordinate along its side (0: x = 0, 1: x = width, 2: y = 0, 3: y = height),
+// owned by one site.
+struct TLeafFramePiece
+{
+    std::uint32_t Owner;
+    std::uint32_t From, To;
+    std::uint8_t Side;
+};
+
 struct TLeafEdges
 {
     std::vector<TPointKey> Keys;
     std::vector<TLeafPoint> Points;
     std::vector<TLeafPiece> Pieces;
+    std::vector<TLeafFramePiece> Frame;
+    // Points of one square proved to be one point.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Same;
 };
 
 // Appends to `out` the Euclidean edges inside the closed `square` (a leaf of
-// the tree, within `frame`): `candidates` are every site that may own a point
+// the tree, within `frame`), and its stretches of the frame where it lies on
+// it: `candidates` are every site that may own a point
 // of it, by place among `sites` in list order, factors all positive or all
 // negative, no two at one place. A border along a side of the square belongs
 // to the square whose lower side it is, and to none on the frame (the frame's

@@ -39,11 +39,23 @@ struct TPairBorder
 // of the frame lie exactly on it; no piece runs along the frame (the frame's
 // edges are made later); pairs are in the order of their domains' first
 // squares, each with at least one piece or whole circle.
+// A stretch of the frame between two points of the graph, owned by one site,
+// in the direction round the frame (clockwise on the screen).
+struct TFramePiece
+{
+    std::uint32_t Owner;
+    std::uint32_t From, To;
+};
+
 struct TBorderGraph
 {
     // Every end of a piece, at the place of its group when it stands for one.
     std::vector<TPlanePoint> Points;
     std::vector<TPairBorder> Pairs;
+    // Where the graph was traced with the frame (Euclidean): every stretch of
+    // it, and the points at its corners (0, 0), (w, 0), (w, h), (0, h).
+    std::vector<TFramePiece> Frame;
+    std::uint32_t Corners[4] = {0, 0, 0, 0};
 };
 
 // The Manhattan border graph. The seeds that may cut a pair's border are

@@ -71,6 +71,13 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
             piece.To += pointShift;
             all.Pieces.push_back(piece);
         }
+        for (TLeafFramePiece piece : run.Frame) {
+            piece.From += pointShift;
+            piece.To += pointShift;
+            all.Frame.push_back(piece);
+        }
+        for (const auto &[p, q] : run.Same)
+            all.Same.push_back({p + pointShift, q + pointShift});
         run = TLeafEdges{};
     }
     // Points that share a name are one.
@@ -87,6 +94,8 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
             if (named[k].first == named[k - 1].first)
                 points.Join(named[k].second, named[k - 1].second);
         }
+        for (const auto &[p, q] : all.Same)
+            points.Join(p, q);
     }
     TBorderGraph graph;
     std::vector<std::uint32_t> vertexOf(all.Points.size(), 0xFFFFFFFFu);
@@ -133,6 +142,24 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
                 TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0, piece.Angle1});
         }
         graph.Pairs.push_back(std::move(pair));
+    }
+    // The frame round clockwise: its sides at y = 0 and x = width in the
+    // order of their coordinate, the others against it.
+    for (const TLeafFramePiece &piece : all.Frame) {
+        const bool forward = piece.Side == 1 || piece.Side == 2;
+        const std::uint32_t from = vertexOf[piece.From], to = vertexOf[piece.To];
+        graph.Frame.push_back(TFramePiece{piece.Owner, forward ? from : to, forward ? to : from});
+    }
+    for (std::uint32_t p = 0; p < all.Points.size(); ++p) {
+        const TLeafPoint &point = all.Points[p];
+        for (std::uint32_t k = 0; k < point.Keys; ++k) {
+            const TPointKey &key = all.Keys[point.FirstKey + k];
+            if (key.Kind != TPointKey::TKind::Corner)
+                continue;
+            const bool right = key.Value == frame.X1, bottom = key.Value2 == frame.Y1;
+            if ((key.Value == frame.X0 || right) && (key.Value2 == frame.Y0 || bottom))
+                graph.Corners[bottom ? (right ? 2 : 3) : (right ? 1 : 0)] = vertexOf[p];
+        }
     }
     return graph;
 }

@@ -9,6 +9,9 @@
 #include "vector/u_PairDomains.h"
 #include "vector/u_SquareTree.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The seeds that own a pixel, as sites of the plane at their pixels' centres,
@@ -67,9 +70,15 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, 
         TBorderGraph graph = euclidean ? BuildLeafBorderGraph(tree, owning.Sites, diagram.Width, diagram.Height)
                                        : BuildBorderGraph(tree, FindPairDomains(tree, owning.Sites), owning.Sites,
                                                           diagram.Width, diagram.Height);
+        const std::vector<TFramePiece> frame = std::move(graph.Frame);
+        std::uint32_t corners[4];
+        std::copy(std::begin(graph.Corners), std::end(graph.Corners), corners);
         ChainBorders(std::move(graph), owning.SeedOf, diagram.Width, diagram.Height, diagram);
+        if (euclidean)
+            AddTracedFrameEdges(diagram, frame, corners, owning.SeedOf);
+        else
+            AddFrameEdges(diagram, [&](TExtended x, TExtended y) { return owning.SeedOf[tree.OwnerAt(x, y)]; });
     }
-    AddFrameEdges(diagram, [&](TExtended x, TExtended y) { return owning.SeedOf[tree.OwnerAt(x, y)]; });
     BuildCellLoops(diagram, owning.SeedOf, winners, points);
     CheckCellsClosed(diagram);
     return diagram;
