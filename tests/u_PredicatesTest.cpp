@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -256,6 +257,131 @@ TEST(ConicPointsTest, MeetingsOfThreeAgreeFromEveryPair)
         }
     }
     EXPECT_GT(met, 1000);
+}
+
+} // namespace
+
+namespace {
+
+// Every filter's sign, where it gives one, is the exact sign: checked for an
+// expression over all three number types.
+struct TFilterCount
+{
+    int Fast = 0, Interval = 0, Exact = 0;
+};
+
+template <typename Expression>
+void ExpectFiltersAgree(const Expression &expression, TFilterCount &count, const char *what)
+{
+    const TSign exact = ExactSign(expression.template operator()<TDyadic>());
+    const TMaybeSign fast = CertainSign(expression.template operator()<TFastNumber>());
+    const TMaybeSign interval = CertainSign(expression.template operator()<TInterval>());
+    if (fast) {
+        EXPECT_EQ(*fast, exact) << what << ": the first filter";
+        ++count.Fast;
+    } else if (interval) {
+        ++count.Interval;
+    } else {
+        ++count.Exact;
+    }
+    if (interval) {
+        EXPECT_EQ(*interval, exact) << what << ": the interval";
+    }
+}
+
+// Sites of the kinds that make borders degenerate: equal factors, factors a
+// unit in the last place apart, far away, on one circle.
+std::vector<TLocalSite> DegenerateSites(std::mt19937_64 &rng)
+{
+    std::uniform_int_distribution<int> kind(0, 4), coordinate(-30, 30);
+    const auto at = [&] { return coordinate(rng) + 0.5L; };
+    std::vector<TLocalSite> s;
+    switch (kind(rng)) {
+    case 0: // one factor
+        for (int i = 0; i < 4; ++i)
+            s.push_back({at(), at(), 1.0});
+        break;
+    case 1: // factors a few units in the last place apart
+        for (int i = 0; i < 4; ++i)
+            s.push_back({at(), at(), 1.0 + coordinate(rng) * 0x1p-52});
+        break;
+    case 2: // on one circle, one factor: every three meet at its centre
+        for (const auto &[x, y] : {std::pair{25, 0}, {15, 20}, {-20, 15}, {0, -25}})
+            s.push_back({x + 0.5L, y + 0.5L, 1.0});
+        break;
+    case 3: // far away, weighted
+        for (int i = 0; i < 4; ++i)
+            s.push_back({at() + (i % 2 ? 1e6L : -1e6L), at(), 1.0 + 0.001 * coordinate(rng)});
+        break;
+    default: // any
+        for (int i = 0; i < 4; ++i)
+            s.push_back({at(), at(), 0.5 + 0.05 * (coordinate(rng) + 30)});
+        break;
+    }
+    return s;
+}
+
+TEST(FilterTest, EveryFilterSignIsTheExactSign)
+{
+    std::mt19937_64 rng(23);
+    TFilterCount count;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::vector<TLocalSite> s = DegenerateSites(rng);
+        const TSign signA = ConicSignA(s[0], s[1]);
+        if (signA == TSign::Zero)
+            continue;
+        // The meetings of 0, 1 and 2 on the circle of 0 and 1, if any.
+        const auto line = [&]<typename T>() { return MeetingLine(PairConic<T>(s[0], s[1]), PairConic<T>(s[0], s[2])); };
+        const TLineOf<TDyadic> exactLine = line.template operator()<TDyadic>();
+        const TSign nx = exactLine.Nx.Sign(), ny = exactLine.Ny.Sign();
+        if (nx == TSign::Zero && ny == TSign::Zero)
+            continue;
+        ExpectFiltersAgree(
+            [&]<typename T>() {
+                return LineConicRadicand<T>(PairConic<T>(s[0], s[1]), line.template operator()<T>(), nx);
+            },
+            count, "a meeting's radicand");
+        if (LineConicRadicand(PairConic<TDyadic>(s[0], s[1]), exactLine, nx).Sign() != TSign::Positive)
+            continue;
+        const auto meeting = [&]<typename T>(int which) {
+            return LineMeetsConic<T>(PairConic<T>(s[0], s[1]), signA, line.template operator()<T>(), nx, ny,
+                                     TSign::Zero, which);
+        };
+        for (const int which : {-1, 1}) {
+            // Zero exactly for the three pairs of the meeting; any sign for
+            // the fourth seed, which on the circle ties there too.
+            for (const auto &[u, v] : {std::pair{0, 2}, {1, 2}, {0, 3}, {2, 3}})
+                ExpectFiltersAgree(
+                    [&]<typename T>() {
+                        return ConicAtPoint(
+                            PairConic<T>(s[static_cast<std::size_t>(u)], s[static_cast<std::size_t>(v)]),
+                            meeting.template operator()<T>(which));
+                    },
+                    count, "a conic at a meeting");
+        }
+        // The order of the two meetings about the circle's centre, and along
+        // a side line.
+        ExpectFiltersAgree(
+            [&]<typename T>() {
+                const TConicOf<T> q = PairConic<T>(s[0], s[1]);
+                return Cross(FromCentre(q, signA, meeting.template operator()<T>(-1)),
+                             FromCentre(q, signA, meeting.template operator()<T>(1)));
+            },
+            count, "the turn between two meetings");
+        if (AxisRadicand(PairConic<TDyadic>(s[0], s[1]), false, 0.5L).Sign() == TSign::Positive)
+            ExpectFiltersAgree(
+                [&]<typename T>() {
+                    return AlongDifference(
+                        T(1), T(0), meeting.template operator()<T>(-1),
+                        AxisCrossing<T>(PairConic<T>(s[0], s[1]), signA, TSign::Zero, false, 0.5L, 1));
+                },
+                count, "a meeting against a crossing");
+    }
+    // The cases reach all three stages.
+    std::printf("decided: %d by the first filter, %d by the interval, %d exactly\n", count.Fast, count.Interval,
+                count.Exact);
+    EXPECT_GT(count.Fast, 1000);
+    EXPECT_GT(count.Exact, 100);
 }
 
 } // namespace

@@ -163,6 +163,26 @@ std::vector<TSvgCase> Cases()
         // A disc whose circle only touches the frame's bottom side.
         cases.push_back(
             {"a circle tangent to the frame" + metric, 1, 3, Listed({{0, 2, 3.0}, {0, 4, 1.0}}), euclidean});
+        // Twelve cells of one factor meeting at one point, the centre of the
+        // circle their seeds lie on.
+        cases.push_back({"twelve seeds on a circle" + metric, 101, 101,
+                         Placed(12,
+                                [](int i) {
+                                    static const int offsets[12][2] = {{25, 0},    {20, 15},  {15, 20},  {0, 25},
+                                                                       {-15, 20},  {-20, 15}, {-25, 0},  {-20, -15},
+                                                                       {-15, -20}, {0, -25},  {15, -20}, {20, -15}};
+                                    return TPoint{50 + offsets[i][0], 50 + offsets[i][1]};
+                                }),
+                         euclidean});
+        // A circle through a corner of the frame, and one a unit in the
+        // last place of a factor from it, which misses the corner by 1e-16 px.
+        cases.push_back(
+            {"a circle through a corner of the frame" + metric, 5, 5, Listed({{0, -2, 1.0}, {4, 1, 3.0}}), euclidean});
+        cases.push_back({"a circle a hair from a corner of the frame" + metric, 5, 5,
+                         Listed({{0, -2, 0.9999999999999998}, {4, 1, 3.0}}), euclidean});
+        // Three cells meeting on the line x = 32, a side of the tree's squares.
+        cases.push_back({"a meeting on a side of the squares" + metric, 64, 32,
+                         Listed({{31, 10, 1.0}, {32, 10, 1.0}, {20, 20, 1.0}, {44, 20, 1.0}}), euclidean});
         // Shapes whose borders meet four or more at a point, or run thin.
         cases.push_back({"a seed on every pixel" + metric, 40, 30,
                          Placed(40 * 30,
