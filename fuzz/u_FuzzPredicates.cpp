@@ -74,11 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                  which);
     };
     for (const int which : {-1, 1}) {
-        for (const auto &[u, v] : {std::pair{0, 2}, {1, 2}, {0, 3}, {2, 3}}) {
+        for (const auto &pair : {std::pair{0, 2}, {1, 2}, {0, 3}, {2, 3}}) {
             Agree(
                 [&]<typename T>() {
-                    return ConicAtPoint(PairConic<T>(s[static_cast<std::size_t>(u)], s[static_cast<std::size_t>(v)]),
-                                        meeting.template operator()<T>(which));
+                    return ConicAtPoint(
+                        PairConic<T>(s[static_cast<std::size_t>(pair.first)], s[static_cast<std::size_t>(pair.second)]),
+                        meeting.template operator()<T>(which));
                 },
                 "a conic at a meeting");
         }

@@ -350,12 +350,12 @@ TEST(FilterTest, EveryFilterSignIsTheExactSign)
         for (const int which : {-1, 1}) {
             // Zero exactly for the three pairs of the meeting; any sign for
             // the fourth seed, which on the circle ties there too.
-            for (const auto &[u, v] : {std::pair{0, 2}, {1, 2}, {0, 3}, {2, 3}})
+            for (const auto &pair : {std::pair{0, 2}, {1, 2}, {0, 3}, {2, 3}})
                 ExpectFiltersAgree(
                     [&]<typename T>() {
-                        return ConicAtPoint(
-                            PairConic<T>(s[static_cast<std::size_t>(u)], s[static_cast<std::size_t>(v)]),
-                            meeting.template operator()<T>(which));
+                        return ConicAtPoint(PairConic<T>(s[static_cast<std::size_t>(pair.first)],
+                                                         s[static_cast<std::size_t>(pair.second)]),
+                                            meeting.template operator()<T>(which));
                     },
                     count, "a conic at a meeting");
         }

@@ -180,6 +180,21 @@ std::vector<TSvgCase> Cases()
             {"a circle through a corner of the frame" + metric, 5, 5, Listed({{0, -2, 1.0}, {4, 1, 3.0}}), euclidean});
         cases.push_back({"a circle a hair from a corner of the frame" + metric, 5, 5,
                          Listed({{0, -2, 0.9999999999999998}, {4, 1, 3.0}}), euclidean});
+        // Nine seeds 4.2 million px to the left, one pixel apart, against a
+        // near one: through the picture their costs differ by a relative
+        // 10^-13, so their circles run within 1e-11 px of each other, which
+        // the exact predicates still tell apart.
+        if (euclidean)
+            cases.push_back(
+                {"nine far seeds one pixel apart against a near one" + metric, 100, 100,
+                 [] {
+                     TSeedList seeds;
+                     for (std::int32_t k = 0; k < 9; ++k)
+                         seeds.emplace_back(TPoint{-4200000, 50 + k}, ColorOf(static_cast<std::size_t>(k)), 1e-5);
+                     seeds.emplace_back(TPoint{50, 50}, ColorOf(9), 1.0);
+                     return seeds;
+                 }(),
+                 euclidean});
         // Three cells meeting on the line x = 32, a side of the tree's squares.
         cases.push_back({"a meeting on a side of the squares" + metric, 64, 32,
                          Listed({{31, 10, 1.0}, {32, 10, 1.0}, {20, 20, 1.0}, {44, 20, 1.0}}), euclidean});
@@ -535,24 +550,6 @@ TEST(SvgFileTest, AnOutlineThatDoesNotCloseIsAnError)
     cells.Cells.front().Loops.clear();
     cells.OpenEnds = 1;
     EXPECT_THROW(CheckCellsClosed(cells), EQuilteryError);
-}
-
-// Nine seeds 4.2 million px away, one pixel apart, against one near seed:
-// through the picture their costs differ by a relative 10^-13, below what the
-// pair tests can prove (and far below the raster's own rounding of such
-// offsets), so their borders cannot be told apart. The tracing says so.
-TEST(SvgFileTest, BordersTooCloseToTellApartAreRefused)
-{
-    TSeedList seeds;
-    for (std::int32_t k = 0; k < 9; ++k)
-        seeds.emplace_back(TPoint{-4200000, 50 + k}, ColorOf(static_cast<std::size_t>(k)), 1e-5);
-    seeds.emplace_back(TPoint{50, 50}, ColorOf(9), 1.0);
-    try {
-        TraceCells(seeds, FindWinners(100, 100, seeds, true), true);
-        ADD_FAILURE() << "traced";
-    } catch (const EQuilteryError &error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("The borders lie too close together to be traced as vector cells"));
-    }
 }
 
 // The renderer traces from the winner raster filled in bands, read once more

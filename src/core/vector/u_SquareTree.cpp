@@ -124,13 +124,29 @@ std::int32_t TSquareTree::Build(TPart &part, const TPlaneRect &square, const std
         return -1;
     const auto index = static_cast<std::int32_t>(part.Nodes.size());
     part.Nodes.push_back(TNode{rect});
-    if (FSquares.fetch_add(1, std::memory_order_relaxed) >= FMostSquares)
-        return index;
+    // Each part cuts its own share of the squares, so that where the share
+    // runs out does not depend on the threads. Euclidean squares are then
+    // left as they are, leaves of more seeds, whose borders are traced
+    // exactly all the same; Manhattan tracing gives up.
+    const bool spent = part.Left == 0;
+    if (spent) {
+        part.Spent = true;
+        if (!FEuclidean)
+            return index;
+    } else {
+        --part.Left;
+    }
 
     std::vector<std::uint32_t> kept;
     Prune(square, rect, candidates, kept);
     const TExtended side = square.X1 - square.X0;
-    if (kept.size() <= MostInSquare || side <= FSmallest) {
+    // Euclidean borders are traced exactly however many seeds a square
+    // keeps, so squares of a pixel or less that dropped none of their
+    // parent's seeds are not cut further: where borders run that close
+    // together (far seeds' circles through the picture, say), cutting would
+    // only split them into more pieces.
+    const bool noneDropped = FEuclidean && side <= 1 && kept.size() == candidates.size() && kept.size() <= 64;
+    if (kept.size() <= MostInSquare || side <= FSmallest || spent || noneDropped) {
         part.Nodes[static_cast<std::size_t>(index)].Leaf = static_cast<std::int32_t>(part.Leaves.size());
         part.Leaves.push_back(TLeaf{rect, std::move(kept)});
         return index;
@@ -165,14 +181,17 @@ void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<st
 {
     constexpr int TopLevels = 3;
     TPart top;
+    top.Left = FMostSquares;
     std::vector<TPending> pending;
     Build(top, square, candidates, TopLevels - 1, &pending);
     std::vector<TPart> below(pending.size());
+    for (TPart &part : below)
+        part.Left = std::max<std::size_t>(1, FMostSquares / std::max<std::size_t>(1, pending.size()));
     const unsigned workers = WorkersFor(static_cast<double>(candidates.size()), SeedsPerThread);
     ForEachInParallel(pending.size(), workers, [&](unsigned, std::size_t k) {
         Build(below[k], pending[k].Square, pending[k].Candidates, 0, nullptr);
     });
-    if (FSquares.load() > FMostSquares)
+    if (!FEuclidean && (top.Spent || std::any_of(below.begin(), below.end(), [](const TPart &p) { return p.Spent; })))
         throw EQuilteryError(QStringLiteral("The borders lie too close together to be traced as vector cells"));
     FNodes = std::move(top.Nodes);
     FLeaves = std::move(top.Leaves);

@@ -3,7 +3,6 @@
 #include "geometry/u_PlaneGeometry.h"
 #include "vector/u_CostCeiling.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,8 +32,10 @@ public:
     };
 
     // `sites` in list order; the picture is width x height, both at least 1,
-    // and `ceiling` that of its winner raster. Throws EQuilteryError when the
-    // borders are too close together to trace in reasonable time and memory.
+    // and `ceiling` that of its winner raster. Cuts at most about
+    // SquaresPerPixel squares a pixel (at least 2^20); where Euclidean squares
+    // would need more, the last are leaves of more seeds. Throws EQuilteryError
+    // when Manhattan borders are too close together to trace in that many.
     TSquareTree(const std::vector<TPlaneSite> &sites, const TCostCeiling &ceiling, std::int32_t width,
                 std::int32_t height, bool euclidean);
 
@@ -61,6 +62,9 @@ private:
     {
         std::vector<TNode> Nodes;
         std::vector<TLeaf> Leaves;
+        // Squares it may still cut, and whether it ran out.
+        std::size_t Left = 0;
+        bool Spent = false;
     };
 
     // A square still to be cut, and the node that stands for it.
@@ -88,7 +92,6 @@ private:
     TExtended FSmallest;
     std::vector<TNode> FNodes;
     std::vector<TLeaf> FLeaves;
-    // Squares cut so far, by every thread, and the most there may be.
+    // The most squares there may be, shared among the parts.
     std::size_t FMostSquares;
-    mutable std::atomic<std::size_t> FSquares{0};
 };
