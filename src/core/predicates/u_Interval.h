@@ -16,8 +16,8 @@
 // in its last place, and then moves each end outward by more than that (see
 // Down and Up), so the ends bound the exact ones; the exact result of an operation on intervals lies
 // between the exact results at their ends (for a product, between the least
-// and the greatest of the four end products). A result that overflows becomes
-// an infinite end, which still bounds. Zero is kept exact where an operand
+// and the greatest of the four end products). A result that overflows makes
+// the interval the whole line. Zero is kept exact where an operand
 // is an exact zero, so that a term that vanishes does not widen the rest.
 class TInterval
 {
@@ -25,11 +25,15 @@ public:
     constexpr TInterval() = default;
     // An exact value.
     constexpr TInterval(TExtended exact) : FLo(exact), FHi(exact) {}
+    // The interval from lo to hi; where either end is not finite (an
+    // overflow, or the NaN of infinity less infinity), the whole line, whose
+    // sign is never known.
     static constexpr TInterval Between(TExtended lo, TExtended hi)
     {
         TInterval r;
-        r.FLo = lo;
-        r.FHi = hi;
+        const bool finite = lo - lo == 0 && hi - hi == 0;
+        r.FLo = finite ? lo : -std::numeric_limits<TExtended>::infinity();
+        r.FHi = finite ? hi : std::numeric_limits<TExtended>::infinity();
         return r;
     }
 
@@ -148,9 +152,6 @@ public:
         return Between(lo == 0 ? 0 : Down(std::sqrt(lo)), Up(std::sqrt(hi)));
     }
 
-    // An end of a product of several terms can be NaN only from 0 times
-    // infinity, which the exact zeros above rule out for finite inputs; a NaN
-    // end compares false both ways and so never gives a sign.
 
     // Whether the interval is one number, so far computed without rounding.
     bool Exact() const { return FLo == FHi; }
