@@ -85,4 +85,3 @@ private:
     std::size_t FCount = 0;
     std::vector<TConicForms> FForms;
 };
-

@@ -647,8 +647,9 @@ std::uint32_t TPairTrace::EmitPoint(TLeafEdges &out, std::size_t group, TExtende
             key.Vertical = side.Vertical;
             key.A = std::min(a, b);
             key.B = std::max(a, b);
-            key.Value = side.Value + (side.Vertical ? mx : my);
-            (side.Vertical ? point.At.X : point.At.Y) = key.Value;
+            const TExtended line = side.Value + (side.Vertical ? mx : my);
+            key.Value = static_cast<double>(line);
+            (side.Vertical ? point.At.X : point.At.Y) = line;
             (side.Vertical ? xExact : yExact) = true;
         } else {
             std::uint32_t s[3] = {a, b, FCandidates[FThirdSite[ThirdOf(e)]]};

@@ -40,8 +40,9 @@ struct TPointKey
     // whose border crosses the line (C unused, 0).
     std::uint32_t A = 0, B = 0, C = 0;
     // Crossing: the line's coordinate; Corner: a corner of a square on the
-    // frame, at (Value, Value2).
-    TExtended Value = 0, Value2 = 0;
+    // frame, at (Value, Value2). The tree's squares have corners on
+    // multiples of 2^-14 below 2^17, which a double holds exactly.
+    double Value = 0, Value2 = 0;
 
     auto operator<=>(const TPointKey &) const = default;
 };

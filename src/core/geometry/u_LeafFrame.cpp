@@ -99,8 +99,8 @@ private:
 } // namespace
 
 void AddLeafFrame(const std::vector<TLocalSite> &local, std::span<const std::uint32_t> candidates,
-                  const TLeafConics &conics, const TPlaneRect &square, const TPlaneRect &frame, std::uint32_t firstPoint,
-                  TLeafEdges &out)
+                  const TLeafConics &conics, const TPlaneRect &square, const TPlaneRect &frame,
+                  std::uint32_t firstPoint, TLeafEdges &out)
 {
     const TExtended mx = (square.X0 + square.X1) / 2, my = (square.Y0 + square.Y1) / 2;
     struct TFrameSide
@@ -122,8 +122,8 @@ void AddLeafFrame(const std::vector<TLocalSite> &local, std::span<const std::uin
         }
         TPointKey key;
         key.Kind = TPointKey::TKind::Corner;
-        key.Value = x;
-        key.Value2 = y;
+        key.Value = static_cast<double>(x);
+        key.Value2 = static_cast<double>(y);
         out.Points.push_back(TLeafPoint{{x, y}, static_cast<std::uint32_t>(out.Keys.size()), 1});
         out.Keys.push_back(key);
         return static_cast<std::uint32_t>(out.Points.size() - 1);

@@ -18,5 +18,5 @@
 // (seeds of one factor mirrored in the side). Points found equal are given
 // to `out.Same`.
 void AddLeafFrame(const std::vector<TLocalSite> &local, std::span<const std::uint32_t> candidates,
-                  const TLeafConics &conics, const TPlaneRect &square, const TPlaneRect &frame, std::uint32_t firstPoint,
-                  TLeafEdges &out);
+                  const TLeafConics &conics, const TPlaneRect &square, const TPlaneRect &frame,
+                  std::uint32_t firstPoint, TLeafEdges &out);

@@ -152,7 +152,6 @@ public:
         return Between(lo == 0 ? 0 : Down(std::sqrt(lo)), Up(std::sqrt(hi)));
     }
 
-
     // Whether the interval is one number, so far computed without rounding.
     bool Exact() const { return FLo == FHi; }
 

@@ -56,8 +56,22 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
                           for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k)
                               EuclideanLeafEdges(sites, leaves[k].Candidates, leaves[k].Rect, frame, found[run]);
                       });
-    // All runs' points, keys and pieces in one numbering, in the leaves' order.
+    // All runs' points, keys and pieces in one numbering, in the leaves' order,
+    // each run given back as soon as it is copied.
     TLeafEdges all;
+    {
+        std::size_t points = 0, keys = 0, pieces = 0, frames = 0;
+        for (const TLeafEdges &run : found) {
+            points += run.Points.size();
+            keys += run.Keys.size();
+            pieces += run.Pieces.size();
+            frames += run.Frame.size();
+        }
+        all.Points.reserve(points);
+        all.Keys.reserve(keys);
+        all.Pieces.reserve(pieces);
+        all.Frame.reserve(frames);
+    }
     for (TLeafEdges &run : found) {
         const auto pointShift = static_cast<std::uint32_t>(all.Points.size());
         const auto keyShift = static_cast<std::uint32_t>(all.Keys.size());
