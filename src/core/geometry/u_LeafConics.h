@@ -16,9 +16,10 @@ constexpr bool IsFast = std::is_same_v<T, TFastNumber>;
 template <typename T>
 constexpr bool IsInterval = std::is_same_v<T, TInterval>;
 
-inline TExtended Middle(const TFastNumber &v) { return v.Value(); }
+// A value of the first filter as a plain number, for a rough first look.
+inline TExtended RoughValue(const TFastNumber &v) { return v.Value(); }
 
-inline TConicOf<TInterval> Bounds(const TConicOf<TFastNumber> &q)
+inline TConicOf<TInterval> ConicBounds(const TConicOf<TFastNumber> &q)
 {
     return {q.A.Bounds(), q.Bx.Bounds(), q.By.Bounds(), q.C.Bounds()};
 }

@@ -151,7 +151,7 @@ private:
     // the square as an interval, which rules most pairs out at once.
     bool MayMeetSquare() const
     {
-        const TConicOf<TInterval> q = Bounds(Conic<TFastNumber>());
+        const TConicOf<TInterval> q = ConicBounds(Conic<TFastNumber>());
         const TSide &x0 = FSides[0], &x1 = FSides[1], &y0 = FSides[2], &y1 = FSides[3];
         const TInterval x = TInterval::Between(x0.Value, x1.Value), y = TInterval::Between(y0.Value, y1.Value);
         const TInterval v = q.A * (x.Square() + y.Square()) + q.Bx * x + q.By * y + q.C;
@@ -314,7 +314,7 @@ private:
                 line = MeetingLine(ab, ac);
                 over = line.Nx.Bounds() * x + line.Ny.Bounds() * y + line.K.Bounds();
             } else {
-                const TConicOf<TInterval> r = Bounds(ac);
+                const TConicOf<TInterval> r = ConicBounds(ac);
                 over = r.A * (x.Square() + y.Square()) + r.Bx * x + r.By * y + r.C;
             }
             const TMaybeSign s = over.Sign();
@@ -477,19 +477,19 @@ private:
     {
         for (TEvent &e : FEvents) {
             const TRootPointOf<TFastNumber> &p = e.Fast;
-            const TExtended r = std::sqrt(std::max<TExtended>(0, Middle(p.D)));
+            const TExtended r = std::sqrt(std::max<TExtended>(0, RoughValue(p.D)));
             if (Circle()) {
                 const TRootVectorOf<TFastNumber> &v = e.Radial;
-                const TExtended vx = Middle(v.X.A) + Middle(v.X.B) * r, vy = Middle(v.Y.A) + Middle(v.Y.B) * r;
+                const TExtended vx = RoughValue(v.X.A) + RoughValue(v.X.B) * r, vy = RoughValue(v.Y.A) + RoughValue(v.Y.B) * r;
                 // A pseudo-angle in [0, 4), in the order of the angle.
                 const TExtended size = std::fabs(vx) + std::fabs(vy);
                 const TExtended t = size > 0 ? vy / size : 0;
                 e.Presort = vy >= 0 ? (vx >= 0 ? t : 2 - t) : (vx < 0 ? 2 - t : 4 + t);
             } else {
                 const TConicOf<TFastNumber> c = Conic<TFastNumber>();
-                e.Presort = (-Middle(c.By) * (Middle(p.X0) + Middle(p.X1) * r)
-                             + Middle(c.Bx) * (Middle(p.Y0) + Middle(p.Y1) * r))
-                            / Middle(p.Den);
+                e.Presort = (-RoughValue(c.By) * (RoughValue(p.X0) + RoughValue(p.X1) * r)
+                             + RoughValue(c.Bx) * (RoughValue(p.Y0) + RoughValue(p.Y1) * r))
+                            / RoughValue(p.Den);
             }
         }
         FOrder.resize(FEvents.size());

@@ -144,5 +144,4 @@ private:
     int FDepth = 0;
 };
 
-using TRounded = TRoundedOf<TExtended>;
 using TFastNumber = TRoundedOf<double>;

@@ -2,6 +2,8 @@
 
 #include "geometry/u_Tolerances.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,7 +89,12 @@ void AddTracedFrameEdges(TVectorDiagram &diagram, const std::vector<TFramePiece>
             owner = after;
         }
         v = to;
-        if (v == start)
+        if (v == start) {
+            Q_ASSERT_X(
+                static_cast<std::ptrdiff_t>(walked + 1)
+                    == std::count_if(frame.begin(), frame.end(), [](const TFramePiece &p) { return p.From != p.To; }),
+                "AddTracedFrameEdges", "the frame's stretches are not one loop round it");
             return;
+        }
     }
 }

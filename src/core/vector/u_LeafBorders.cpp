@@ -4,6 +4,8 @@
 #include "geometry/u_LeafEdges.h"
 #include "geometry/u_PairCircle.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <numeric>
 
@@ -152,6 +154,10 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
                 ++pair.WholeCircles;
                 continue;
             }
+            // A stretch runs between two points the exact order told apart,
+            // and points are joined only where they are one.
+            Q_ASSERT_X(vertexOf[piece.From] != vertexOf[piece.To] || piece.Arc, "BuildLeafBorderGraph",
+                       "a straight piece begins where it ends");
             pair.Pieces.push_back(
                 TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0, piece.Angle1});
         }

@@ -1,5 +1,6 @@
 #include "vector/u_VectorCells.h"
 
+#include "base/u_Errors.h"
 #include "geometry/u_PlaneGeometry.h"
 #include "vector/u_BorderChains.h"
 #include "vector/u_BorderGraph.h"
@@ -8,6 +9,8 @@
 #include "vector/u_LeafBorders.h"
 #include "vector/u_PairDomains.h"
 #include "vector/u_SquareTree.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <iterator>
@@ -80,6 +83,17 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, 
             AddFrameEdges(diagram, [&](TExtended x, TExtended y) { return owning.SeedOf[tree.OwnerAt(x, y)]; });
     }
     BuildCellLoops(diagram, owning.SeedOf, winners, points);
+#ifndef NDEBUG
+    // Exact tracing closes every outline: in the debug build an open one is
+    // a fault of the tracing, not of the input.
+    if (euclidean) {
+        try {
+            CheckCellsClosed(diagram);
+        } catch (const EQuilteryError &) {
+            Q_ASSERT_X(false, "TraceCells", "the exact tracing left an outline open");
+        }
+    }
+#endif
     CheckCellsClosed(diagram);
     return diagram;
 }
