@@ -141,12 +141,17 @@ std::int32_t TSquareTree::Build(TPart &part, const TPlaneRect &square, const std
     Prune(square, rect, candidates, kept);
     const TExtended side = square.X1 - square.X0;
     // Euclidean borders are traced exactly however many seeds a square
-    // keeps, so squares of a pixel or less that dropped none of their
-    // parent's seeds are not cut further: where borders run that close
-    // together (far seeds' circles through the picture, say), cutting would
-    // only split them into more pieces.
-    const bool noneDropped = FEuclidean && side <= 1 && kept.size() == candidates.size() && kept.size() <= 64;
-    if (kept.size() <= MostInSquare || side <= FSmallest || spent || noneDropped) {
+    // keeps, so a square of a pixel or less is not cut further once it keeps
+    // at most twelve (a pixel of a grid keeps its seed and eight neighbours,
+    // where four squares of four would give each border more pieces), or
+    // drops none of its parent's: where borders run that close together (far
+    // seeds' circles through the picture, say), cutting would only split
+    // them into more pieces.
+    constexpr std::size_t EnoughForAPixel = 12, MostForAPixel = 64;
+    const bool pixelDone = FEuclidean && side <= 1
+                           && (kept.size() <= EnoughForAPixel || kept.size() == candidates.size())
+                           && kept.size() <= MostForAPixel;
+    if (kept.size() <= MostInSquare || side <= FSmallest || spent || pixelDone) {
         part.Nodes[static_cast<std::size_t>(index)].Leaf = static_cast<std::int32_t>(part.Leaves.size());
         part.Leaves.push_back(TLeaf{rect, std::move(kept)});
         return index;
