@@ -480,7 +480,8 @@ private:
             const TExtended r = std::sqrt(std::max<TExtended>(0, RoughValue(p.D)));
             if (Circle()) {
                 const TRootVectorOf<TFastNumber> &v = e.Radial;
-                const TExtended vx = RoughValue(v.X.A) + RoughValue(v.X.B) * r, vy = RoughValue(v.Y.A) + RoughValue(v.Y.B) * r;
+                const TExtended vx = RoughValue(v.X.A) + RoughValue(v.X.B) * r,
+                                vy = RoughValue(v.Y.A) + RoughValue(v.Y.B) * r;
                 // A pseudo-angle in [0, 4), in the order of the angle.
                 const TExtended size = std::fabs(vx) + std::fabs(vy);
                 const TExtended t = size > 0 ? vy / size : 0;
