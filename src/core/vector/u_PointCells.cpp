@@ -1,17 +1,15 @@
 #include "vector/u_PointCells.h"
 
+#include "vector/u_AreaByFactors.h"
+
 #include <algorithm>
 
 TPointCells::TPointCells(const TSeedList &seeds) : FSlot(seeds.size(), NoSlot)
 {
-    // The area is, where any factor is negative, those seeds' alone; else,
-    // where one is zero, the first zero factor's alone.
-    const bool negative = std::any_of(seeds.begin(), seeds.end(), [](const TSeed &s) { return s.Factor() < 0; });
-    const auto zero = std::find_if(seeds.begin(), seeds.end(), [](const TSeed &s) { return s.Factor() == 0; });
+    const std::vector<bool> area = MayOwnArea(seeds.size(), [&seeds](std::size_t i) { return seeds[i].Factor(); });
     std::vector<std::uint32_t> order;
     for (std::uint32_t i = 0; i < seeds.size(); ++i) {
-        const bool isolated = negative ? !(seeds[i].Factor() < 0) : zero != seeds.end() && i != zero - seeds.begin();
-        if (isolated)
+        if (!area[i])
             FSlot[i] = 0;
         order.push_back(i);
     }

@@ -5,6 +5,7 @@
 #include "geometry/u_ManhattanAreas.h"
 #include "geometry/u_Tolerances.h"
 #include "raster/u_PairDominance.h"
+#include "vector/u_AreaByFactors.h"
 
 #include <algorithm>
 #include <array>
@@ -63,21 +64,11 @@ TSquareTree::TSquareTree(const std::vector<TPlaneSite> &sites, const TCostCeilin
       FMostSquares(std::max(MostSquaresAtLeast,
                             SquaresPerPixel * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)))
 {
-    // A negative factor beats every other seed except at isolated points, and
-    // the first zero factor beats every positive one the same way; later
-    // zeros tie it everywhere and lose.
     std::vector<std::uint32_t> candidates;
-    const bool anyNegative = std::any_of(sites.begin(), sites.end(), [](const TPlaneSite &s) { return s.Factor < 0; });
+    const std::vector<bool> area = MayOwnArea(sites.size(), [&sites](std::size_t i) { return sites[i].Factor; });
     for (std::uint32_t i = 0; i < sites.size(); ++i) {
-        const double f = sites[i].Factor;
-        if (anyNegative ? f < 0 : true)
+        if (area[i])
             candidates.push_back(i);
-    }
-    if (!anyNegative) {
-        const auto zero = std::find_if(candidates.begin(), candidates.end(),
-                                       [&sites](std::uint32_t i) { return sites[i].Factor == 0; });
-        if (zero != candidates.end())
-            candidates = {*zero};
     }
     DropTwins(candidates);
     TExtended side = 1;
