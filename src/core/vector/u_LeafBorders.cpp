@@ -46,20 +46,12 @@ private:
 
 } // namespace
 
-TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPlaneSite> &sites, std::int32_t width,
-                                  std::int32_t height)
+namespace {
+
+// All runs' points, keys and pieces in one numbering, in the leaves' order,
+// each run given back as soon as it is copied.
+TLeafEdges Gather(std::vector<TLeafEdges> &found)
 {
-    const std::vector<TSquareTree::TLeaf> &leaves = tree.Leaves();
-    const TPlaneRect frame{0, 0, static_cast<TExtended>(width), static_cast<TExtended>(height)};
-    const std::size_t runs = (leaves.size() + Run - 1) / Run;
-    std::vector<TLeafEdges> found(runs);
-    ForEachInParallel(runs, WorkersFor(static_cast<double>(leaves.size()), LeavesPerThread),
-                      [&](unsigned, std::size_t run) {
-                          for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k)
-                              EuclideanLeafEdges(sites, leaves[k].Candidates, leaves[k].Rect, frame, found[run]);
-                      });
-    // All runs' points, keys and pieces in one numbering, in the leaves' order,
-    // each run given back as soon as it is copied.
     TLeafEdges all;
     {
         std::size_t points = 0, keys = 0, pieces = 0, frames = 0;
@@ -96,7 +88,14 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
             all.Same.push_back({p + pointShift, q + pointShift});
         run = TLeafEdges{};
     }
-    // Points that share a name are one.
+    return all;
+}
+
+// Each point's vertex: points that share a name are one, and so are those a
+// square proved equal. Adds the vertices to the graph, at the place of the
+// first point of each.
+std::vector<std::uint32_t> JoinPoints(const TLeafEdges &all, TBorderGraph &graph)
+{
     TUnion points(all.Points.size());
     {
         std::vector<std::pair<TPointKey, std::uint32_t>> named;
@@ -113,7 +112,6 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
         for (const auto &[p, q] : all.Same)
             points.Join(p, q);
     }
-    TBorderGraph graph;
     std::vector<std::uint32_t> vertexOf(all.Points.size(), 0xFFFFFFFFu);
     for (std::uint32_t p = 0; p < all.Points.size(); ++p) {
         const std::uint32_t root = points.Root(p);
@@ -123,8 +121,14 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
         }
         vertexOf[p] = vertexOf[root];
     }
-    // Each pair's pieces together, in the leaves' order, and the pairs in the
-    // order of the first square they have a piece in.
+    return vertexOf;
+}
+
+// Each pair's pieces together, in the leaves' order, and the pairs in the
+// order of the first square they have a piece in.
+void AddPairs(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf, const std::vector<TPlaneSite> &sites,
+              TBorderGraph &graph)
+{
     std::vector<std::uint32_t> order(all.Pieces.size());
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&all](std::uint32_t p, std::uint32_t q) {
@@ -156,15 +160,20 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
             }
             // A stretch runs between two points the exact order told apart,
             // and points are joined only where they are one.
-            Q_ASSERT_X(vertexOf[piece.From] != vertexOf[piece.To] || piece.Arc, "BuildLeafBorderGraph",
+            Q_ASSERT_X(vertexOf[piece.From] != vertexOf[piece.To] || piece.Arc, "AddPairs",
                        "a straight piece begins where it ends");
             pair.Pieces.push_back(
                 TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0, piece.Angle1});
         }
         graph.Pairs.push_back(std::move(pair));
     }
-    // The frame round clockwise: its sides at y = 0 and x = width in the
-    // order of their coordinate, the others against it.
+}
+
+// The frame round clockwise: its sides at y = 0 and x = width in the order of
+// their coordinate, the others against it; and the vertices at its corners.
+void AddFrame(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf, const TPlaneRect &frame,
+              TBorderGraph &graph)
+{
     for (const TLeafFramePiece &piece : all.Frame) {
         const bool forward = piece.Side == 1 || piece.Side == 2;
         const std::uint32_t from = vertexOf[piece.From], to = vertexOf[piece.To];
@@ -181,5 +190,26 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
                 graph.Corners[bottom ? (right ? 2 : 3) : (right ? 1 : 0)] = vertexOf[p];
         }
     }
+}
+
+} // namespace
+
+TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPlaneSite> &sites, std::int32_t width,
+                                  std::int32_t height)
+{
+    const std::vector<TSquareTree::TLeaf> &leaves = tree.Leaves();
+    const TPlaneRect frame{0, 0, static_cast<TExtended>(width), static_cast<TExtended>(height)};
+    const std::size_t runs = (leaves.size() + Run - 1) / Run;
+    std::vector<TLeafEdges> found(runs);
+    ForEachInParallel(runs, WorkersFor(static_cast<double>(leaves.size()), LeavesPerThread),
+                      [&](unsigned, std::size_t run) {
+                          for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k)
+                              EuclideanLeafEdges(sites, leaves[k].Candidates, leaves[k].Rect, frame, found[run]);
+                      });
+    const TLeafEdges all = Gather(found);
+    TBorderGraph graph;
+    const std::vector<std::uint32_t> vertexOf = JoinPoints(all, graph);
+    AddPairs(all, vertexOf, sites, graph);
+    AddFrame(all, vertexOf, frame, graph);
     return graph;
 }
