@@ -13,11 +13,12 @@
 
 namespace {
 
-// Borders of seeds far away can come so close along a whole curve (two
-// Apollonius circles of nearly the same far seeds, say) that only the
-// smallest squares tell them apart. The squares cut are therefore counted,
-// and beyond this many the tracing gives up with an error rather than
-// memory and hours.
+// Borders can run so close together along a whole curve (Manhattan seeds
+// whose factors differ in their last place, or far seeds' circles) that only
+// the smallest squares tell their seeds apart. The squares cut are therefore
+// counted, and beyond this many Euclidean squares stay leaves of more seeds,
+// while the Manhattan tracing gives up with an error rather than memory and
+// hours.
 constexpr std::size_t MostSquaresAtLeast = std::size_t{1} << 20;
 constexpr std::size_t SquaresPerPixel = 8;
 
