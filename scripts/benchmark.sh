@@ -152,6 +152,16 @@ awk 'BEGIN { for (y = 0; y < 1080; y += 6) for (x = 0; x < 1920; x += 6)
 awk 'BEGIN { srand(7); for (i = 0; i < 100000; i++)
         printf "%.4f,%.4f,#%06X,%.3f\r\n", 100 * rand(), 100 * rand(), int(16777216 * rand()), 0.8 + 0.45 * rand() }' \
     > "$work/100k.txt"
+awk 'BEGIN { srand(8); for (i = 0; i < 1000000; i++)
+        printf "%.5f,%.5f,#%06X\r\n", 100 * rand(), 100 * rand(), int(16777216 * rand()) }' > "$work/1m.txt"
+# A seed on every pixel of 446x446.
+awk 'BEGIN { n = 446; for (y = 0; y < n; y++) for (x = 0; x < n; x++)
+        printf "%.9f,%.9f,#%06X\r\n", 100 * x / n, 100 * y / n, (x * 7919 + y * 104729) % 16777216 }' > "$work/every.txt"
+# One seed of factor 0.001 whose cell holds 16,000 seeds of factor 1, each a
+# disc in it; and the same seeds all of factor 1.
+awk 'BEGIN { srand(3); printf "50,50,#000000,0.001\r\n"; for (i = 0; i < 16000; i++)
+        printf "%.4f,%.4f,#%06X,1\r\n", 100 * rand(), 100 * rand(), int(16777216 * rand()) }' > "$work/discs.txt"
+sed '1s/0\.001/1/' "$work/discs.txt" > "$work/discs-equal.txt"
 echo
 echo "Vector cells of hard shapes, one run each (wall time, peak memory):"
 echo "| seeds | size | SVG | BMP |"
@@ -170,3 +180,7 @@ hard "a 6 px grid (57,600)" 1920x1080 "$work/grid6.txt"
 hard "a row of 1,920" 1920x1080 "$work/row.txt"
 hard "a ring of 10,000" 1920x1080 "$work/ring.txt"
 hard "100,000 random" 3840x2160 "$work/100k.txt"
+hard "1,000,000 random" 3840x2160 "$work/1m.txt"
+hard "a seed on every pixel (198,916)" 446x446 "$work/every.txt"
+hard "16,000 discs in one cell" 1920x1080 "$work/discs.txt"
+hard "the same 16,001 seeds of one factor" 1920x1080 "$work/discs-equal.txt"
