@@ -704,8 +704,12 @@ void TPairTrace::ArcAngles(const TLeafEdges &out, const TEvent &from, const TEve
 // from the exact form.
 TExtended TPairTrace::Coordinate(const TEvent &e, bool x) const
 {
-    // Far below the output's 0.001 px, and above what the filters' forms
-    // usually give.
+    // Not a decision, the precision a written point needs: 2^-26 px is
+    // 1/67,000 of the output's last digit (0.001 px), so a point within it
+    // is written as the exact point rounds; and the filters' forms give it
+    // for most points (their error some 2^-40 relative at coordinates below
+    // 2^16, the largest picture side), leaving the exact form for the
+    // ill-conditioned ones.
     constexpr TExtended Enough = 0x1p-26L;
     const auto tryForm = [&](const auto &p, TExtended &value) {
         const TInterval a = (x ? p.X0 : p.Y0).Bounds(), b = (x ? p.X1 : p.Y1).Bounds();

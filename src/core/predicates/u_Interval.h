@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/u_Extended.h"
+#include "predicates/u_ErrorFree.h"
 #include "predicates/u_Sign.h"
 
 #include <algorithm>
@@ -44,7 +45,6 @@ public:
     }
 
     TInterval Bounds() const { return *this; }
-    TExtended Value() const { return FLo / 2 + FHi / 2; }
     TExtended Lo() const { return FLo; }
     TExtended Hi() const { return FHi; }
     bool IsZero() const { return FLo == 0 && FHi == 0; }
@@ -70,9 +70,8 @@ public:
         if (b.IsZero())
             return a;
         if (a.Exact() && b.Exact()) {
-            // Knuth's two-sum: s + e is exactly a + b.
-            const TExtended s = a.FLo + b.FLo, bv = s - a.FLo, av = s - bv;
-            if ((a.FLo - av) + (b.FLo - bv) == 0 && std::isfinite(s))
+            const TExtended s = a.FLo + b.FLo;
+            if (SumIsExact(a.FLo, b.FLo, s))
                 return TInterval(s);
             return Between(Down(s), Up(s));
         }
@@ -156,22 +155,6 @@ public:
     bool Exact() const { return FLo == FHi; }
 
 private:
-    // Dekker's product: the rounding error of p = x y, from halves of 32
-    // bits of each significand (Veltkamp's split), is zero exactly when p is
-    // the exact product. Small integers and halves, the coordinates of seeds
-    // of equal factors, multiply exactly, and so their borders' points are
-    // told equal by the filter alone.
-    static bool ProductIsExact(TExtended x, TExtended y, TExtended p)
-    {
-        if (!std::isfinite(p) || std::fabs(x) > 0x1p16000L || std::fabs(y) > 0x1p16000L || p == 0
-            || std::fabs(p) < 0x1p-16000L)
-            return false;
-        constexpr TExtended Split = 0x1p32L + 1;
-        const TExtended cx = Split * x, xh = cx - (cx - x), xl = x - xh;
-        const TExtended cy = Split * y, yh = cy - (cy - y), yl = y - yh;
-        return ((xh * yh - p) + xh * yl + xl * yh) + xl * yl == 0;
-    }
-
     // Outward by more than the rounding of the operation that gave x: for a
     // normal x that moved it by at most 2^-64 |x|, and x -+ (2^-62 |x|), whose
     // own rounding to nearest moves it back by at most half as much again,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/u_Extended.h"
+#include "predicates/u_ErrorFree.h"
 #include "predicates/u_Interval.h"
 #include "predicates/u_Sign.h"
 
@@ -96,7 +97,7 @@ public:
         r.FMagnitude = a.FMagnitude * b.FMagnitude;
         r.FDepth = a.FDepth + b.FDepth + 1;
         if (a.FDepth == 0 && b.FDepth == 0
-            && (r.FValue == 0 ? a.FValue == 0 || b.FValue == 0 : ExactProduct(a.FValue, b.FValue, r.FValue)))
+            && (r.FValue == 0 ? a.FValue == 0 || b.FValue == 0 : ProductIsExact(a.FValue, b.FValue, r.FValue)))
             r.FDepth = 0;
         return r;
     }
@@ -115,28 +116,9 @@ private:
         r.FValue = a.FValue + bValue;
         r.FMagnitude = a.FMagnitude + b.FMagnitude;
         r.FDepth = std::max(a.FDepth, b.FDepth) + 1;
-        if (a.FDepth == 0 && b.FDepth == 0) {
-            // Knuth's two-sum: the sum is exact when its error is zero.
-            const F bv = r.FValue - a.FValue, av = r.FValue - bv;
-            if ((a.FValue - av) + (bValue - bv) == 0 && std::isfinite(r.FValue))
-                r.FDepth = 0;
-        }
+        if (a.FDepth == 0 && b.FDepth == 0 && SumIsExact(a.FValue, bValue, r.FValue))
+            r.FDepth = 0;
         return r;
-    }
-
-    // Dekker's product with Veltkamp's split into halves of the significand:
-    // the rounding error of p = x y is zero exactly when p is exact.
-    static bool ExactProduct(F x, F y, F p)
-    {
-        constexpr int Digits = std::numeric_limits<F>::digits;
-        constexpr F Split = static_cast<F>((1ull << ((Digits + 1) / 2)) + 1);
-        constexpr F Large = static_cast<F>(std::numeric_limits<F>::max() / 0x1p40L);
-        constexpr F Small = static_cast<F>(std::numeric_limits<F>::min() * 0x1p110L);
-        if (!std::isfinite(p) || std::fabs(x) > Large || std::fabs(y) > Large || std::fabs(p) < Small)
-            return false;
-        const F cx = Split * x, xh = cx - (cx - x), xl = x - xh;
-        const F cy = Split * y, yh = cy - (cy - y), yl = y - yh;
-        return ((xh * yh - p) + xh * yl + xl * yh) + xl * yl == 0;
     }
 
     F FValue = 0;
