@@ -35,11 +35,15 @@ struct TSvgCase
     int Height;
     TSeedList Seeds;
     bool Euclidean = true;
-    // Seeds so far out that the raster's distances are rounded (offsets over
-    // 4096 px): a pixel may then go to a seed whose exact weighted distance at
-    // its centre is not the smallest, but exceeds it by at most a relative
-    // 2^-22, and nowhere else may the two disagree.
-    bool Rounded = false;
+    // How far the raster's weighted distances may be from the exact ones,
+    // relative, where that moves a pixel: 0 where it cannot. Seeds so far
+    // out that the raster's distances are rounded (offsets over 4096 px)
+    // move pixels to a seed whose exact weighted distance at their centre
+    // exceeds the smallest by at most 2^-22; Manhattan seeds whose factors
+    // differ in their last place tie in distance over whole areas, where the
+    // product's rounding to a double (2^-53 each) decides, within 2^-52.
+    // Nowhere else may the two disagree.
+    TExtended Rounded = 0;
 };
 
 void PrintTo(const TSvgCase &c, std::ostream *os) { *os << c.Name; }
@@ -126,7 +130,7 @@ std::vector<TSvgCase> Cases()
         cases.push_back(
             {"far seeds" + metric, 60, 1000,
              Listed({{-100000, 40, 1.0}, {-100001, 240, 1.0}, {30, -1000000, 0.1000004}, {200000, 500, 2.0000002}}),
-             euclidean, euclidean});
+             euclidean, euclidean ? 0x1p-22L : 0});
         cases.push_back({"a disc inside a cell" + metric, 100, 80,
                          Listed({{30, 40, 1.0}, {70, 40, 3.0}, {50, 10, 1.0}}), euclidean});
         cases.push_back({"one pixel" + metric, 1, 1, Listed({{0, 0, 1.0}, {1, 1, 1.0}}), euclidean});
@@ -198,6 +202,59 @@ std::vector<TSvgCase> Cases()
         // Three cells meeting on the line x = 32, a side of the tree's squares.
         cases.push_back({"a meeting on a side of the squares" + metric, 64, 32,
                          Listed({{31, 10, 1.0}, {32, 10, 1.0}, {20, 20, 1.0}, {44, 20, 1.0}}), euclidean});
+        // Seeds near one another whose factors differ in their last few
+        // places: under Manhattan distance their cells meet in slivers and
+        // ties along lines that only exact signs tell apart.
+        cases.push_back({"near seeds, factors a few units in the last place apart" + metric, 80, 100,
+                         Listed({{39, 47, 0.9999999999999991},
+                                 {47, 46, 0.9999999999999999},
+                                 {40, 42, 0.8},
+                                 {41, 44, 1.0000000000000004},
+                                 {45, 44, 0.9999999999999998}}),
+                         euclidean, euclidean ? 0 : 0x1p-52L});
+        cases.push_back({"nine seeds, factors a few units in the last place apart" + metric, 100, 80,
+                         Listed({{41, 47, 1.0000000000000007},
+                                 {57, 47, 1},
+                                 {46, 44, 1},
+                                 {55, 46, 1.0000000000000002},
+                                 {47, 37, 0.9999999999999998},
+                                 {50, 33, 1.9999999999999991},
+                                 {52, 45, 1},
+                                 {54, 33, 0.9999999999999999},
+                                 {43, 41, 0.9999999999999997}}),
+                         euclidean, euclidean ? 0 : 0x1p-52L});
+        // Three seeds on a diagonal, the last a unit in the last place of
+        // its factor above the others: its cell is cut off by slivers and
+        // ties along the diagonal.
+        cases.push_back({"three seeds on a diagonal, one factor a unit in the last place above" + metric, 100, 80,
+                         Listed({{30, 76, 1.0}, {31, 77, 1.0}, {33, 79, 1.0000000000000002}}), euclidean});
+        // Seeds of one factor on a diagonal and on an anti-diagonal tie
+        // over whole triangles, which go to the first of them in strips;
+        // and seeds on an anti-diagonal whose factors differ in their last
+        // place, where the smallest factor takes each tie.
+        cases.push_back({"a diagonal of one factor" + metric, 200, 200,
+                         Placed(100,
+                                [](int i) {
+                                    return TPoint{2 * i, 2 * i};
+                                }),
+                         euclidean});
+        cases.push_back({"an anti-diagonal of one factor" + metric, 200, 200,
+                         Placed(100,
+                                [](int i) {
+                                    return TPoint{2 * i, 199 - 2 * i};
+                                }),
+                         euclidean});
+        cases.push_back(
+            {"an anti-diagonal, factors a unit in the last place apart" + metric, 200, 200,
+             [] {
+                 TSeedList seeds;
+                 for (int i = 0; i < 100; ++i) {
+                     const double factor = i % 3 == 0 ? 1 - 0x1p-53 : i % 3 == 1 ? 1.0 : 1 + 0x1p-52;
+                     seeds.emplace_back(TPoint{2 * i, 199 - 2 * i}, ColorOf(static_cast<std::size_t>(i)), factor);
+                 }
+                 return seeds;
+             }(),
+             euclidean});
         // Shapes whose borders meet four or more at a point, or run thin.
         cases.push_back({"a seed on every pixel" + metric, 40, 30,
                          Placed(40 * 30,
@@ -271,7 +328,7 @@ std::size_t SeedOfPath(const QString &id) { return id.mid(5).toULongLong() - 1; 
 // diagram gives it to `other`: only for a rounded case, within the bound.
 bool WithinRasterRounding(const TSvgCase &c, int x, int y, std::size_t owner, std::size_t other)
 {
-    if (!c.Rounded)
+    if (c.Rounded == 0)
         return false;
     const auto site = [&c](std::size_t i) {
         const TPoint p = c.Seeds[i].Coo();
@@ -280,7 +337,7 @@ bool WithinRasterRounding(const TSvgCase &c, int x, int y, std::size_t owner, st
     const TExtended cx = x + 0.5L, cy = y + 0.5L;
     const TExtended mine = PlaneCost(site(owner), cx, cy, c.Euclidean),
                     theirs = PlaneCost(site(other), cx, cy, c.Euclidean);
-    return mine - theirs <= 0x1p-22L * std::max(std::fabs(mine), std::fabs(theirs));
+    return mine - theirs <= c.Rounded * std::max(std::fabs(mine), std::fabs(theirs));
 }
 
 class SvgCellsTest : public testing::TestWithParam<TSvgCase>
@@ -322,7 +379,7 @@ TEST_P(SvgCellsTest, EveryCentreAwayFromTheBordersIsInItsOwnersPathAlone)
                           << ", paths holding it: " << s.Holders;
     }
     // The rounded case is there to show the bound, so it must need it.
-    EXPECT_EQ(rounded > 0, c.Rounded);
+    EXPECT_EQ(rounded > 0, c.Rounded > 0);
 }
 
 TEST_P(SvgCellsTest, AnIndependentRendererPaintsEachOwnersColour)
@@ -347,14 +404,28 @@ TEST_P(SvgCellsTest, AnIndependentRendererPaintsEachOwnersColour)
         }
     }
     // Pixels whose neighbours all have the same owner are wholly inside its
-    // cell: exactly its colour, opaque, whatever the renderer smooths.
+    // cell: exactly its colour, opaque, whatever the renderer smooths. Where
+    // the raster's rounding moves pixels, the exact cells' borders need not
+    // follow the raster's, so their neighbours' centres must also lie in one
+    // path.
+    const std::vector<std::vector<bool>> inside =
+        c.Rounded > 0 ? PathsHoldingCentres(t.Picture) : std::vector<std::vector<bool>>{};
+    const auto holder = [&](int x, int y) {
+        std::size_t found = inside.size();
+        for (std::size_t p = 0; p < inside.size(); ++p) {
+            if (inside[p][static_cast<std::size_t>(y * c.Width + x)])
+                found = found == inside.size() ? p : inside.size() + 1;
+        }
+        return found;
+    };
     for (int y = 1; y + 1 < c.Height; ++y) {
         for (int x = 1; x + 1 < c.Width; ++x) {
             const std::uint32_t owner = t.Winners.At(x, y);
             bool uniform = true;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    uniform = uniform && t.Winners.At(x + dx, y + dy) == owner;
+                    uniform = uniform && t.Winners.At(x + dx, y + dy) == owner
+                              && (inside.empty() || holder(x + dx, y + dy) == holder(x, y));
             if (!uniform)
                 continue;
             const TColor color = c.Seeds[owner].Color();

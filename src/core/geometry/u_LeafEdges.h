@@ -2,10 +2,12 @@
 
 #include "base/u_PlaneTypes.h"
 #include "geometry/u_PlaneGeometry.h"
+#include "predicates/u_ManhattanLines.h"
 
 #include <compare>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,7 +30,7 @@
 // sites, the lowest first.
 struct TPointKey
 {
-    enum class TKind : std::uint8_t { Meeting, Crossing, Corner };
+    enum class TKind : std::uint8_t { Meeting, Crossing, Corner, Place };
     TKind Kind = TKind::Meeting;
     // Of two points of the same making, +1 the greater in the order of x
     // then y, -1 the lesser; 0 where there is only one.
@@ -41,7 +43,8 @@ struct TPointKey
     std::uint32_t A = 0, B = 0, C = 0;
     // Crossing: the line's coordinate; Corner: a corner of a square on the
     // frame, at (Value, Value2). The tree's squares have corners on
-    // multiples of 2^-14 below 2^17, which a double holds exactly.
+    // multiples of 2^-14 below 2^17, which a double holds exactly. Place: a
+    // Manhattan point whose exact coordinates are doubles, (Value, Value2).
     double Value = 0, Value2 = 0;
 
     auto operator<=>(const TPointKey &) const = default;
@@ -66,6 +69,9 @@ struct TLeafPiece
     bool Arc = false;
     bool Closed = false;
     TExtended Angle0 = 0, Angle1 = 0;
+    // Manhattan: the line the stretch lies on, its seeds by place among the
+    // traced sites.
+    TManhattanLine Line;
 };
 
 // A stretch of the frame along one square, From to To in the order of the
@@ -86,6 +92,9 @@ struct TLeafEdges
     std::vector<TLeafFramePiece> Frame;
     // Points of one square proved to be one point.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> Same;
+    // Manhattan points whose coordinates are not both doubles, by the name
+    // of their exact rational coordinates.
+    std::vector<std::pair<std::string, std::uint32_t>> Named;
 };
 
 // Appends to `out` the Euclidean edges inside the closed `square` (a leaf of

@@ -82,3 +82,23 @@ TExtended TDyadic::Approximate() const
     const double top = mpz_get_d_2exp(&exponent, FMantissa.get_mpz_t());
     return std::ldexp(static_cast<TExtended>(top), static_cast<int>(exponent + FExponent));
 }
+
+TQuotient ExactQuotient(const TDyadic &n, const TDyadic &d)
+{
+    mpq_class q(n.FMantissa, d.FMantissa);
+    q.canonicalize();
+    const long shift = n.FExponent - d.FExponent;
+    if (shift > 0)
+        mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(shift));
+    else if (shift < 0)
+        mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-shift));
+    TQuotient out;
+    out.Value = q.get_d();
+    out.Name = q.get_num().get_str(36) + '/' + q.get_den().get_str(36);
+    // A double exactly when the denominator is a power of two and the value
+    // converts back unchanged.
+    const mpz_class &den = q.get_den();
+    if (mpz_popcount(den.get_mpz_t()) == 1 && std::isfinite(out.Value) && mpq_class(out.Value) == q)
+        out.IsDouble = true;
+    return out;
+}

@@ -5,6 +5,8 @@
 
 #include <gmpxx.h>
 
+#include <string>
+
 // An exact number M * 2^E with an integer M of any size: the exact path of
 // every predicate. Every input of the diagram is of this kind (doubles, and
 // the tree's squares have dyadic corners), and so is every sum, difference
@@ -32,9 +34,24 @@ public:
     // Nearest extended value, for tests and messages; never for a decision.
     TExtended Approximate() const;
 
+    friend struct TQuotient ExactQuotient(const TDyadic &n, const TDyadic &d);
+
 private:
     void Normalise();
 
     mpz_class FMantissa;
     long FExponent = 0;
 };
+
+// A rational n / d: a name that equal quotients share and others do not (its
+// lowest terms), and the nearest double, which is the quotient itself when
+// IsDouble.
+struct TQuotient
+{
+    bool IsDouble = false;
+    double Value = 0;
+    std::string Name;
+};
+
+// d nonzero.
+TQuotient ExactQuotient(const TDyadic &n, const TDyadic &d);

@@ -1,6 +1,7 @@
 #include "vector/u_BorderChains.h"
 
 #include "geometry/u_Tolerances.h"
+#include "predicates/u_ManhattanLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +21,9 @@ using TChain = std::vector<std::pair<std::size_t, bool>>;
 class TChainer
 {
 public:
-    TChainer(TBorderGraph &graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width, std::int32_t height,
-             TVectorDiagram &diagram)
-        : FGraph(graph), FSeedOf(seedOf), FWidth(width), FHeight(height), FDiagram(diagram)
+    TChainer(TBorderGraph &graph, const std::vector<TPlaneSite> &sites, const std::vector<std::uint32_t> &seedOf,
+             std::int32_t width, std::int32_t height, TVectorDiagram &diagram)
+        : FGraph(graph), FSites(sites), FSeedOf(seedOf), FWidth(width), FHeight(height), FDiagram(diagram)
     {
         FDiagram.Vertices = std::move(graph.Points);
     }
@@ -140,21 +141,17 @@ private:
                           closed ? std::nullopt : std::optional(end), seedA, seedB);
             return;
         }
-        // Straight pieces: one segment per direction.
-        std::vector<std::uint32_t> points{start};
-        for (const auto &[k, forward] : chain)
-            points.push_back(forward ? pieces[k].To : pieces[k].From);
-        std::vector<std::uint32_t> corners{points.front()};
-        for (std::size_t i = 1; i + 1 < points.size() && !pair.Line; ++i) {
-            const TPlanePoint &p = FDiagram.Vertices[corners.back()];
-            const TPlanePoint &q = FDiagram.Vertices[points[i]];
-            const TPlanePoint &r = FDiagram.Vertices[points[i + 1]];
-            const TExtended cross = (q.X - p.X) * (r.Y - q.Y) - (q.Y - p.Y) * (r.X - q.X);
-            const TExtended scale = std::hypot(q.X - p.X, q.Y - p.Y) * std::hypot(r.X - q.X, r.Y - q.Y);
-            if (std::fabs(cross) > Tolerance::Collinear * scale)
-                corners.push_back(points[i]);
+        // Straight pieces: a corner wherever the next piece lies on another line.
+        std::vector<std::uint32_t> corners{start};
+        std::uint32_t at = start;
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const auto &[k, forward] = chain[i];
+            at = forward ? pieces[k].To : pieces[k].From;
+            if (i + 1 < chain.size() && !pair.Line
+                && !SameManhattanLine(pieces[k].Line, pieces[chain[i + 1].first].Line, FSites))
+                corners.push_back(at);
         }
-        corners.push_back(points.back());
+        corners.push_back(at);
         if (closed)
             corners.back() = corners.front();
         TCellEdge edge{corners.front(), {}, seedA, seedB};
@@ -187,6 +184,7 @@ private:
     }
 
     const TBorderGraph &FGraph;
+    const std::vector<TPlaneSite> &FSites;
     const std::vector<std::uint32_t> &FSeedOf;
     TExtended FWidth, FHeight;
     TVectorDiagram &FDiagram;
@@ -194,8 +192,8 @@ private:
 
 } // namespace
 
-void ChainBorders(TBorderGraph &&graph, const std::vector<std::uint32_t> &seedOf, std::int32_t width,
-                  std::int32_t height, TVectorDiagram &diagram)
+void ChainBorders(TBorderGraph &&graph, const std::vector<TPlaneSite> &sites, const std::vector<std::uint32_t> &seedOf,
+                  std::int32_t width, std::int32_t height, TVectorDiagram &diagram)
 {
-    TChainer(graph, seedOf, width, height, diagram).Run();
+    TChainer(graph, sites, seedOf, width, height, diagram).Run();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "geometry/u_PlaneGeometry.h"
-#include "vector/u_PairDomains.h"
-#include "vector/u_SquareTree.h"
+#include "predicates/u_ManhattanLines.h"
 
 #include <cstdint>
 #include <vector>
 
-// The first phase of tracing: every pair's edges (u_PairEdges.h), found
-// from its domain, their ends numbered and joined where they meet.
+// The first phase of tracing: every pair's edges, found square by square
+// (u_LeafBorders.h), their ends numbered and joined where they meet.
 
 // A stretch of one pair's border between two points of the graph.
 struct TGraphPiece
@@ -16,6 +15,8 @@ struct TGraphPiece
     std::uint32_t From, To;
     bool Arc;
     TExtended Angle0, Angle1;
+    // Manhattan: the line it lies on (u_ManhattanLines.h).
+    TManhattanLine Line;
 };
 
 // One pair's border: its edges.
@@ -34,11 +35,13 @@ struct TPairBorder
     bool Line = false;
 };
 
-// Invariants: every piece's ends are points that stand for their group (ends
-// closer than Tolerance::SamePoint are one point) and differ; points on a side
-// of the frame lie exactly on it; no piece runs along the frame (the frame's
-// edges are made later); pairs are in the order of their domains' first
-// squares, each with at least one piece or whole circle.
+// Invariants: every piece's ends are vertices, one for each point the
+// squares named alike or proved equal, and a straight piece's two ends
+// differ; points on a side of the frame lie exactly on it; no piece runs
+// along the frame (the frame's stretches are apart); pairs are in the order
+// of the first square they have a piece in, each with at least one piece or
+// whole circle.
+
 // A stretch of the frame between two points of the graph, owned by one site,
 // in the direction round the frame (clockwise on the screen).
 struct TFramePiece
@@ -49,16 +52,11 @@ struct TFramePiece
 
 struct TBorderGraph
 {
-    // Every end of a piece, at the place of its group when it stands for one.
+    // Every vertex, where the first point named for it was written.
     std::vector<TPlanePoint> Points;
     std::vector<TPairBorder> Pairs;
-    // Where the graph was traced with the frame (Euclidean): every stretch of
-    // it, and the points at its corners (0, 0), (w, 0), (w, h), (0, h).
+    // Every stretch of the frame, and the vertices at its corners (0, 0),
+    // (w, 0), (w, h), (0, h).
     std::vector<TFramePiece> Frame;
     std::uint32_t Corners[4] = {0, 0, 0, 0};
 };
-
-// The Manhattan border graph. The seeds that may cut a pair's border are
-// those that may own a point of its domain; the tree's leaves say which.
-TBorderGraph BuildBorderGraph(const TSquareTree &tree, const TPairDomains &domains,
-                              const std::vector<TPlaneSite> &sites, std::int32_t width, std::int32_t height);

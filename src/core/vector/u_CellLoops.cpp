@@ -244,8 +244,6 @@ void CheckCellsClosed(const TVectorDiagram &diagram)
         open += n;
     if (open > 0)
         throw EQuilteryError(QStringLiteral("The vector cells could not be traced: some of their outlines do not close "
-                                            "(%1 open ends); borders closer together than 2^-30 px, as those of "
-                                            "Manhattan seeds whose factors differ only in their last digits, cannot "
-                                            "be told apart")
+                                            "(%1 open ends), which is a fault of the tracing")
                                  .arg(open));
 }

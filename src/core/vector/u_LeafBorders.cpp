@@ -2,12 +2,14 @@
 
 #include "base/u_Workers.h"
 #include "geometry/u_LeafEdges.h"
+#include "geometry/u_ManhattanLeaf.h"
 #include "geometry/u_PairCircle.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 namespace {
 
@@ -86,6 +88,8 @@ TLeafEdges Gather(std::vector<TLeafEdges> &found)
         }
         for (const auto &[p, q] : run.Same)
             all.Same.push_back({p + pointShift, q + pointShift});
+        for (auto &[name, p] : run.Named)
+            all.Named.push_back({std::move(name), p + pointShift});
         run = TLeafEdges{};
     }
     return all;
@@ -112,6 +116,17 @@ std::vector<std::uint32_t> JoinPoints(const TLeafEdges &all, TBorderGraph &graph
         for (const auto &[p, q] : all.Same)
             points.Join(p, q);
     }
+    {
+        std::vector<std::pair<std::string_view, std::uint32_t>> named;
+        named.reserve(all.Named.size());
+        for (const auto &[name, p] : all.Named)
+            named.push_back({name, p});
+        std::sort(named.begin(), named.end());
+        for (std::size_t k = 1; k < named.size(); ++k) {
+            if (named[k].first == named[k - 1].first)
+                points.Join(named[k].second, named[k - 1].second);
+        }
+    }
     std::vector<std::uint32_t> vertexOf(all.Points.size(), 0xFFFFFFFFu);
     for (std::uint32_t p = 0; p < all.Points.size(); ++p) {
         const std::uint32_t root = points.Root(p);
@@ -127,7 +142,7 @@ std::vector<std::uint32_t> JoinPoints(const TLeafEdges &all, TBorderGraph &graph
 // Each pair's pieces together, in the leaves' order, and the pairs in the
 // order of the first square they have a piece in.
 void AddPairs(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf, const std::vector<TPlaneSite> &sites,
-              TBorderGraph &graph)
+              bool euclidean, TBorderGraph &graph)
 {
     std::vector<std::uint32_t> order(all.Pieces.size());
     std::iota(order.begin(), order.end(), 0u);
@@ -149,9 +164,17 @@ void AddPairs(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf,
     graph.Pairs.reserve(groups.size());
     for (const auto &[begin, end] : groups) {
         const TLeafPiece &head = all.Pieces[order[begin]];
-        const TPairCircle circle = PairCircle(sites[head.First], sites[head.Second], true);
-        TPairBorder pair{head.First, head.Second, circle.Circle, circle.CentreX, circle.CentreY, circle.Radius, {}, 0};
-        pair.Line = !circle.Circle;
+        TPairBorder pair;
+        pair.First = head.First;
+        pair.Second = head.Second;
+        if (euclidean) {
+            const TPairCircle circle = PairCircle(sites[head.First], sites[head.Second], true);
+            pair.Circle = circle.Circle;
+            pair.CentreX = circle.CentreX;
+            pair.CentreY = circle.CentreY;
+            pair.Radius = circle.Radius;
+            pair.Line = !circle.Circle;
+        }
         for (std::size_t k = begin; k < end; ++k) {
             const TLeafPiece &piece = all.Pieces[order[k]];
             if (piece.Closed) {
@@ -162,8 +185,8 @@ void AddPairs(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf,
             // and points are joined only where they are one.
             Q_ASSERT_X(vertexOf[piece.From] != vertexOf[piece.To] || piece.Arc, "AddPairs",
                        "a straight piece begins where it ends");
-            pair.Pieces.push_back(
-                TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0, piece.Angle1});
+            pair.Pieces.push_back(TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0,
+                                              piece.Angle1, piece.Line});
         }
         graph.Pairs.push_back(std::move(pair));
     }
@@ -183,7 +206,7 @@ void AddFrame(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf,
         const TLeafPoint &point = all.Points[p];
         for (std::uint32_t k = 0; k < point.Keys; ++k) {
             const TPointKey &key = all.Keys[point.FirstKey + k];
-            if (key.Kind != TPointKey::TKind::Corner)
+            if (key.Kind != TPointKey::TKind::Corner && key.Kind != TPointKey::TKind::Place)
                 continue;
             const bool right = key.Value == frame.X1, bottom = key.Value2 == frame.Y1;
             if ((key.Value == frame.X0 || right) && (key.Value2 == frame.Y0 || bottom))
@@ -195,7 +218,7 @@ void AddFrame(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf,
 } // namespace
 
 TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPlaneSite> &sites, std::int32_t width,
-                                  std::int32_t height)
+                                  std::int32_t height, bool euclidean)
 {
     const std::vector<TSquareTree::TLeaf> &leaves = tree.Leaves();
     const TPlaneRect frame{0, 0, static_cast<TExtended>(width), static_cast<TExtended>(height)};
@@ -203,13 +226,18 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
     std::vector<TLeafEdges> found(runs);
     ForEachInParallel(runs, WorkersFor(static_cast<double>(leaves.size()), LeavesPerThread),
                       [&](unsigned, std::size_t run) {
-                          for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k)
-                              EuclideanLeafEdges(sites, leaves[k].Candidates, leaves[k].Rect, frame, found[run]);
+                          for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k) {
+                              const TSquareTree::TLeaf &leaf = leaves[k];
+                              if (euclidean)
+                                  EuclideanLeafEdges(sites, leaf.Candidates, leaf.Rect, frame, found[run]);
+                              else
+                                  ManhattanLeafEdges(sites, leaf.Candidates, leaf.Rect, frame, found[run]);
+                          }
                       });
     const TLeafEdges all = Gather(found);
     TBorderGraph graph;
     const std::vector<std::uint32_t> vertexOf = JoinPoints(all, graph);
-    AddPairs(all, vertexOf, sites, graph);
+    AddPairs(all, vertexOf, sites, euclidean, graph);
     AddFrame(all, vertexOf, frame, graph);
     return graph;
 }

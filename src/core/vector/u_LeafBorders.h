@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-// The border graph of a Euclidean diagram from the tree's leaves, each traced
-// on its own (u_LeafEdges.h): a point is one vertex with every other point
+// The border graph from the tree's leaves, each traced on its own
+// (u_LeafEdges.h, u_ManhattanLeaf.h): a point is one vertex with every other point
 // that shares a name with it, directly or through others, and nothing else.
 // So the graph is joined by what makes its points, never by their distances;
 // the pieces of one border in neighbouring squares meet at the crossings
 // they share with the side between.
 TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPlaneSite> &sites, std::int32_t width,
-                                  std::int32_t height);
+                                  std::int32_t height, bool euclidean);

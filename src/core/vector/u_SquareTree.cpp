@@ -1,6 +1,5 @@
 #include "vector/u_SquareTree.h"
 
-#include "base/u_Errors.h"
 #include "base/u_Workers.h"
 #include "geometry/u_ManhattanAreas.h"
 #include "geometry/u_Tolerances.h"
@@ -117,17 +116,11 @@ std::int32_t TSquareTree::Build(TPart &part, const TPlaneRect &square, const std
     const auto index = static_cast<std::int32_t>(part.Nodes.size());
     part.Nodes.push_back(TNode{rect});
     // Each part cuts its own share of the squares, so that where the share
-    // runs out does not depend on the threads. Euclidean squares are then
-    // left as they are, leaves of more seeds, whose borders are traced
-    // exactly all the same; Manhattan tracing gives up.
+    // runs out does not depend on the threads. Squares are then left as they
+    // are, leaves of more seeds, whose borders are traced exactly all the same.
     const bool spent = part.Left == 0;
-    if (spent) {
-        part.Spent = true;
-        if (!FEuclidean)
-            return index;
-    } else {
+    if (!spent)
         --part.Left;
-    }
 
     std::vector<std::uint32_t> kept;
     Prune(square, rect, candidates, kept);
@@ -188,8 +181,6 @@ void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<st
     ForEachInParallel(pending.size(), workers, [&](unsigned, std::size_t k) {
         Build(below[k], pending[k].Square, pending[k].Candidates, 0, nullptr);
     });
-    if (!FEuclidean && (top.Spent || std::any_of(below.begin(), below.end(), [](const TPart &p) { return p.Spent; })))
-        throw EQuilteryError(QStringLiteral("The borders lie too close together to be traced as vector cells"));
     FNodes = std::move(top.Nodes);
     FLeaves = std::move(top.Leaves);
     std::size_t nodes = FNodes.size(), leaves = FLeaves.size();
@@ -264,14 +255,20 @@ void TSquareTree::Prune(const TPlaneRect &square, const TPlaneRect &rect, const 
 }
 
 // Drops the seeds that another beats at every point of the rectangle, and,
-// for Manhattan, those that only ever tie an earlier one there. The owner of
-// the centre is tried first, then the others in the order of their value
-// there, while three or more are left: a seed that owns nothing here may still
-// be beaten only by one that is not the owner of the centre (a twin at the
-// same place with a factor a hair smaller, say).
+// for Manhattan, those that are never below an earlier one there. The owner
+// of the centre is tried first, then the others in the order of their value
+// there (and for Manhattan the owners of the corners), while three or more
+// are left: a seed that owns nothing here may still be beaten only by one
+// that is not the owner of the centre (a twin at the same place with a
+// factor a hair smaller, say).
 void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> &kept) const
 {
     const std::size_t champions = kept.size() <= MostForPairs ? 4 : 1;
+    // A seed that only ties an earlier one over the square owns no part of
+    // it, but the tracing of the square still asks for the seeds just beyond
+    // its lower sides; so the test takes those in too.
+    const TExtended w = rect.X1 - rect.X0, h = rect.Y1 - rect.Y0;
+    const TPlaneRect beyond{rect.X0 - w, rect.Y0 - h, rect.X1, rect.Y1};
     const TExtended cx = (rect.X0 + rect.X1) / 2, cy = (rect.Y0 + rect.Y1) / 2;
     thread_local std::vector<std::pair<TExtended, std::uint32_t>> byCost;
     byCost.clear();
@@ -280,8 +277,38 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
     // Equal values in list order, as `kept` is; only the first few are tried.
     const std::size_t tried = std::min(champions, byCost.size());
     std::partial_sort(byCost.begin(), byCost.begin() + static_cast<std::ptrdiff_t>(tried), byCost.end());
-    for (std::size_t round = 0; round < tried && kept.size() > 2; ++round) {
-        const std::uint32_t champion = byCost[round].second;
+    thread_local std::vector<std::uint32_t> order;
+    order.clear();
+    for (std::size_t k = 0; k < tried; ++k)
+        order.push_back(byCost[k].second);
+    // Manhattan seeds tie over whole areas, where the owner of the centre
+    // ties the later seeds but only the owner of a corner is never above
+    // them: the owners of the square's corners, and of those of the square
+    // grown beyond its lower sides, are tried too.
+    if (!FEuclidean) {
+        for (const auto &[x, y] : {std::pair{rect.X0, rect.Y0},
+                                   {rect.X1, rect.Y0},
+                                   {rect.X1, rect.Y1},
+                                   {rect.X0, rect.Y1},
+                                   {beyond.X0, beyond.Y0},
+                                   {rect.X1, beyond.Y0},
+                                   {beyond.X0, rect.Y1}}) {
+            std::uint32_t owner = kept.front();
+            TExtended lowest = HUGE_VALL;
+            for (const std::uint32_t i : kept) {
+                const TExtended cost = PlaneCost(FSites[i], x, y, false);
+                if (cost < lowest) {
+                    lowest = cost;
+                    owner = i;
+                }
+            }
+            if (std::find(order.begin(), order.end(), owner) == order.end())
+                order.push_back(owner);
+        }
+    }
+    for (const std::uint32_t champion : order) {
+        if (kept.size() <= 2)
+            break;
         if (std::find(kept.begin(), kept.end(), champion) == kept.end())
             continue;
         const TPlaneSite &c = FSites[champion];
@@ -291,12 +318,18 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
                 return false;
             const TPlaneSite &b = FSites[i];
             const TPairSite bs{b.X, b.Y, std::fabs(static_cast<TExtended>(b.Factor))};
-            // With negative factors the larger magnitude times distance wins.
-            const bool beaten = c.Factor > 0 ? ExceedsThroughout(rect, cs, bs, Tolerance::PairMargin, FEuclidean)
-                                             : ExceedsThroughout(rect, bs, cs, Tolerance::PairMargin, FEuclidean);
-            const bool tiesOnly = !FEuclidean && i > champion && std::fabs(b.Factor) == std::fabs(c.Factor)
-                                  && SameManhattanDistance(b, c, rect);
-            return beaten || tiesOnly;
+            // With negative factors the larger magnitude times distance wins;
+            // Manhattan costs are compared exactly, so that seeds whose
+            // factors differ in their last place are told apart over the
+            // areas where their distances tie.
+            const bool beaten = !FEuclidean    ? ManhattanLowerThroughout(c, b, rect)
+                                : c.Factor > 0 ? ExceedsThroughout(rect, cs, bs, Tolerance::PairMargin, FEuclidean)
+                                               : ExceedsThroughout(rect, bs, cs, Tolerance::PairMargin, FEuclidean);
+            // A later seed never below the champion, over the square and
+            // beyond its lower sides, owns nothing there: the ties are the
+            // champion's.
+            const bool neverBelow = !FEuclidean && i > champion && ManhattanLowerThroughout(c, b, beyond, true);
+            return beaten || neverBelow;
         });
     }
     // Still three or more: drop, for Manhattan, those that own no area
@@ -305,51 +338,10 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
     // own size all round, so that a seed whose corner of a vertex lies just
     // beside the rectangle stays: the vertex then gets its smallest squares.
     if (!FEuclidean && kept.size() > 2 && kept.size() <= MostForManhattanAreas) {
-        const TExtended w = rect.X1 - rect.X0, h = rect.Y1 - rect.Y0;
         const TPlaneRect around{rect.X0 - w, rect.Y0 - h, rect.X1 + w, rect.Y1 + h};
         const std::vector<std::uint32_t> all = kept;
         std::erase_if(kept, [&](std::uint32_t b) { return !OwnsSomeManhattanArea(FSites, b, all, around); });
         if (kept.empty())
             kept = {all.front()};
     }
-}
-
-void TSquareTree::LeavesAt(TExtended x, TExtended y, std::vector<std::size_t> &found) const
-{
-    found.clear();
-    if (FNodes.empty())
-        return;
-    std::vector<std::int32_t> stack{0};
-    while (!stack.empty()) {
-        const TNode &node = FNodes[static_cast<std::size_t>(stack.back())];
-        stack.pop_back();
-        if (!node.Rect.Contains(x, y))
-            continue;
-        if (node.Leaf >= 0) {
-            found.push_back(static_cast<std::size_t>(node.Leaf));
-            continue;
-        }
-        for (const std::int32_t child : node.Children) {
-            if (child >= 0)
-                stack.push_back(child);
-        }
-    }
-}
-
-std::uint32_t TSquareTree::OwnerAt(TExtended x, TExtended y) const
-{
-    std::vector<std::size_t> found;
-    LeavesAt(x, y, found);
-    const std::vector<std::uint32_t> &candidates = FLeaves[found.front()].Candidates;
-    // Asked away from every border, so costs within rounding of the lowest
-    // are a tie (Manhattan seeds can tie over an area), which the first takes;
-    // a factor a unit in a double's last place smaller (2^-53) is no tie.
-    TExtended lowest = PlaneCost(FSites[candidates[0]], x, y, FEuclidean);
-    for (const std::uint32_t i : candidates)
-        lowest = std::min(lowest, PlaneCost(FSites[i], x, y, FEuclidean));
-    for (const std::uint32_t i : candidates) {
-        if (PlaneCost(FSites[i], x, y, FEuclidean) <= lowest + Tolerance::OwnerTie * std::fabs(lowest))
-            return i;
-    }
-    return candidates[0];
 }

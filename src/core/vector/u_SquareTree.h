@@ -15,8 +15,11 @@
 // of the closed square: by their bounds there, against the others' and the
 // winner raster's (u_CostCeiling), or pair by pair (u_PairDominance); so a
 // seed that ties the smallest value anywhere in the closed square stays. The
-// squares are the certificate the pairs' borders are traced by
-// (u_PairEdges.h): every possible owner of every point is known.
+// squares are the certificate the borders are traced by, square by square
+// (u_LeafEdges.h, u_ManhattanLeaf.h): every possible owner of every point is
+// known. A Manhattan seed is also dropped where it ties an earlier one of the
+// same factor throughout, or owns no area near the square; both are decided
+// on the square grown beyond its lower sides, where its tracing looks too.
 //
 // Only areas are traced: a seed that can win only at isolated points (one
 // after a zero or negative factor) is left out from the start.
@@ -33,21 +36,12 @@ public:
 
     // `sites` in list order; the picture is width x height, both at least 1,
     // and `ceiling` that of its winner raster. Cuts at most about
-    // SquaresPerPixel squares a pixel (at least 2^20); where Euclidean squares
-    // would need more, the last are leaves of more seeds. Throws EQuilteryError
-    // when Manhattan borders are too close together to trace in that many.
+    // SquaresPerPixel squares a pixel (at least 2^20); where they would need
+    // more, the last are leaves of more seeds.
     TSquareTree(const std::vector<TPlaneSite> &sites, const TCostCeiling &ceiling, std::int32_t width,
                 std::int32_t height, bool euclidean);
 
     const std::vector<TLeaf> &Leaves() const { return FLeaves; }
-
-    // The leaves whose closed square holds the point.
-    void LeavesAt(TExtended x, TExtended y, std::vector<std::size_t> &found) const;
-
-    // The owner of a point away from every border: the first seed with the
-    // smallest weighted distance among those the point's leaf keeps, costs
-    // within rounding of each other counting as a tie.
-    std::uint32_t OwnerAt(TExtended x, TExtended y) const;
 
 private:
     struct TNode
@@ -62,9 +56,8 @@ private:
     {
         std::vector<TNode> Nodes;
         std::vector<TLeaf> Leaves;
-        // Squares it may still cut, and whether it ran out.
+        // Squares it may still cut.
         std::size_t Left = 0;
-        bool Spent = false;
     };
 
     // A square still to be cut, and the node that stands for it.

@@ -7,7 +7,6 @@
 #include "vector/u_CellLoops.h"
 #include "vector/u_FrameEdges.h"
 #include "vector/u_LeafBorders.h"
-#include "vector/u_PairDomains.h"
 #include "vector/u_SquareTree.h"
 
 #include <QtGlobal>
@@ -42,8 +41,8 @@ TTraceSites OwningSites(const TSeedList &seeds, const std::vector<bool> &owns)
 } // namespace
 
 // The phases hand their results on: the square tree says which seeds may own
-// each part of the plane; the pairs' domains say where each pair may share a
-// border; the border graph holds every pair's edges between numbered points;
+// each part of the plane; the border graph holds every pair's edges between
+// numbered points, traced square by square, and the frame's stretches;
 // the chains make the diagram's edges and vertices; the frame closes them
 // off; the loops make the cells. Each phase's result is all the next one uses.
 TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, bool euclidean,
@@ -70,28 +69,21 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, 
     const TTraceSites owning = OwningSites(seeds, owns);
     const TSquareTree tree(owning.Sites, ceiling, diagram.Width, diagram.Height, euclidean);
     {
-        TBorderGraph graph = euclidean ? BuildLeafBorderGraph(tree, owning.Sites, diagram.Width, diagram.Height)
-                                       : BuildBorderGraph(tree, FindPairDomains(tree, owning.Sites), owning.Sites,
-                                                          diagram.Width, diagram.Height);
+        TBorderGraph graph = BuildLeafBorderGraph(tree, owning.Sites, diagram.Width, diagram.Height, euclidean);
         const std::vector<TFramePiece> frame = std::move(graph.Frame);
         std::uint32_t corners[4];
         std::copy(std::begin(graph.Corners), std::end(graph.Corners), corners);
-        ChainBorders(std::move(graph), owning.SeedOf, diagram.Width, diagram.Height, diagram);
-        if (euclidean)
-            AddTracedFrameEdges(diagram, frame, corners, owning.SeedOf);
-        else
-            AddFrameEdges(diagram, [&](TExtended x, TExtended y) { return owning.SeedOf[tree.OwnerAt(x, y)]; });
+        ChainBorders(std::move(graph), owning.Sites, owning.SeedOf, diagram.Width, diagram.Height, diagram);
+        AddTracedFrameEdges(diagram, frame, corners, owning.SeedOf);
     }
     BuildCellLoops(diagram, owning.SeedOf, winners, points);
 #ifndef NDEBUG
     // Exact tracing closes every outline: in the debug build an open one is
     // a fault of the tracing, not of the input.
-    if (euclidean) {
-        try {
-            CheckCellsClosed(diagram);
-        } catch (const EQuilteryError &) {
-            Q_ASSERT_X(false, "TraceCells", "the exact tracing left an outline open");
-        }
+    try {
+        CheckCellsClosed(diagram);
+    } catch (const EQuilteryError &) {
+        Q_ASSERT_X(false, "TraceCells", "the exact tracing left an outline open");
     }
 #endif
     CheckCellsClosed(diagram);

@@ -84,6 +84,8 @@ inline bool OnFrame(const TPlanePoint &p, TExtended width, TExtended height)
 // (each edge use starts where the one before it ends, and the last ends where
 // the first starts) and no border ended without meeting another; throws
 // EQuilteryError "The vector cells could not be traced: some of their outlines
-// do not close (N open ends); ..." otherwise, with the likeliest reason. A diagram that passes fills as the
-// even-odd rule means it; one that does not would be written wrong.
+// do not close (N open ends), ..." otherwise: the exact tracing closes every
+// outline, so this is the last guard against a fault of its own. A diagram
+// that passes fills as the even-odd rule means it; one that does not would
+// be written wrong.
 void CheckCellsClosed(const TVectorDiagram &diagram);

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "base/u_PlaneTypes.h"
+#include "predicates/u_ManhattanLines.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Where each Manhattan seed is lowest inside one panel, decided exactly.
+// In a panel every cost is linear, so the part a seed owns is the panel cut
+// by one half-plane for each other seed: a convex polygon, found by clipping
+// with signs that are certain. The seeds own these parts in list order: where
+// two costs agree over the whole panel the earlier takes it, as the raster's
+// first seed does, and elsewhere the parts of positive area tile the panel.
+
+// The lines of one square's diagram, each with its coefficients in the
+// filters' forms, made once, and in the exact form when first asked for.
+class TPanelLines
+{
+public:
+    explicit TPanelLines(const std::vector<TLocalSite> &sites) : FSites(sites) {}
+
+    void Clear()
+    {
+        FLines.clear();
+        FFast.clear();
+        FIntervals.clear();
+        FExact.clear();
+    }
+
+    std::uint32_t Add(const TManhattanLine &line);
+    const TManhattanLine &Line(std::uint32_t i) const { return FLines[i]; }
+    const std::vector<TLocalSite> &Sites() const { return FSites; }
+
+    template <typename T>
+    const TLineOf<T> &Get(std::uint32_t i) const;
+
+    // The difference of seeds a and b (a's cost less b's) in a panel whose
+    // costs take their signs from the panel's corner (x1, y1) side: x - X is
+    // positive there where X < x1.
+    TManhattanLine Difference(std::uint32_t a, std::uint32_t b, const TPlaneRect &panel) const;
+
+private:
+    const std::vector<TLocalSite> &FSites;
+    std::vector<TManhattanLine> FLines;
+    std::vector<TLineOf<TFastNumber>> FFast;
+    mutable std::vector<std::optional<TLineOf<TInterval>>> FIntervals;
+    mutable std::vector<std::optional<TLineOf<TDyadic>>> FExact;
+};
+
+template <typename T>
+const TLineOf<T> &TPanelLines::Get(std::uint32_t i) const
+{
+    if constexpr (std::is_same_v<T, TFastNumber>) {
+        return FFast[i];
+    } else if constexpr (std::is_same_v<T, TInterval>) {
+        if (!FIntervals[i])
+            FIntervals[i] = LineCoefficients<TInterval>(FLines[i], FSites);
+        return *FIntervals[i];
+    } else {
+        if (!FExact[i])
+            FExact[i] = LineCoefficients<TDyadic>(FLines[i], FSites);
+        return *FExact[i];
+    }
+}
+
+// A point where two lines of the table meet, and the sign of W there.
+struct TMeetPoint
+{
+    std::uint32_t P = 0, Q = 0;
+    TSign W = TSign::Zero;
+};
+
+TMeetPoint MeetOf(const TPanelLines &lines, std::uint32_t p, std::uint32_t q);
+
+// The side of line l the point lies on: the sign of l's value there.
+TSign SideAt(const TPanelLines &lines, std::uint32_t l, const TMeetPoint &m);
+
+// Whether two points are one.
+bool IsSamePoint(const TPanelLines &lines, const TMeetPoint &a, const TMeetPoint &b);
+
+// The sign of b's place less a's along line `along`, in the direction
+// (Ny, -Nx) of its coefficients; both points lie on it.
+TSign AlongLine(const TPanelLines &lines, std::uint32_t along, const TMeetPoint &a, const TMeetPoint &b);
+
+// A convex polygon by its sides' lines, anticlockwise with x to the right
+// and y up (so the inside lies left of each side); corner k is where sides
+// k - 1 and k meet.
+struct TRegion
+{
+    std::uint32_t Owner = 0;
+    std::vector<std::uint32_t> Sides;
+    std::vector<TSign> CornerW;
+
+    TMeetPoint Corner(std::size_t k) const
+    {
+        const std::size_t previous = (k + Sides.size() - 1) % Sides.size();
+        return TMeetPoint{Sides[previous], Sides[k], CornerW[k]};
+    }
+};
+
+// The parts of positive area each of `seeds` (places among the table's
+// sites, in list order) owns in the panel, whose sides are the table's lines
+// `sides` (bottom, right, top, left). Appended to `out`.
+void PanelRegions(TPanelLines &lines, const TPlaneRect &panel, const std::uint32_t (&sides)[4],
+                  const std::vector<std::uint32_t> &seeds, std::vector<TRegion> &out);
+
+// Whether seed b of `seeds` owns a part of positive area of the panel.
+bool OwnsPartOfPanel(TPanelLines &lines, const TPlaneRect &panel, const std::uint32_t (&sides)[4],
+                     const std::vector<std::uint32_t> &seeds, std::uint32_t b);
