@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -31,14 +32,33 @@ struct TGroup
 class TManhattanLeaf
 {
 public:
-    TManhattanLeaf(const std::vector<TPlaneSite> &sites, std::span<const std::uint32_t> candidates,
-                   const TPlaneRect &square, const TPlaneRect &frame, TLeafEdges &out)
-        : FCandidates(candidates), FSquare(square), FFrame(frame), FOut(out), FLines(FLocal),
-          FFirstPoint(static_cast<std::uint32_t>(out.Points.size()))
+    TManhattanLeaf() : FLines(FLocal) {}
+
+    // Forgets the last square, keeping the room its work took, so that a
+    // thread traces its squares without asking for memory at each.
+    void Reset(const std::vector<TPlaneSite> &sites, std::span<const std::uint32_t> candidates,
+               const TPlaneRect &square, const TPlaneRect &frame, TLeafEdges &out)
     {
-        FLocal.reserve(candidates.size());
+        FCandidates = candidates;
+        FSquare = square;
+        FFrame = frame;
+        FOut = &out;
+        FFirstPoint = static_cast<std::uint32_t>(out.Points.size());
+        FLocal.clear();
         for (const std::uint32_t i : candidates)
             FLocal.push_back(TLocalSite{sites[i].X, sites[i].Y, sites[i].Factor});
+        FLines.Clear();
+        FVx.clear();
+        FHy.clear();
+        FSides.clear();
+        for (TGroup &group : FGroups)
+            group.Sides.clear();
+        FGroupCount = 0;
+        FGroupOf.clear();
+        FGroupOfKey.clear();
+        for (TGroup &group : FFrameSides)
+            group.Sides.clear();
+        FPoints.clear();
     }
 
     void Run()
@@ -68,8 +88,8 @@ public:
                 AddPanel(TPlaneRect{FXs[i], FSquare.Y0 - h, FXs[i + 1], FSquare.Y0},
                          {beyond, FVx[i + 1], FHy[0], FVx[i]}, FHy[0]);
         }
-        for (const TGroup &group : FGroups)
-            Sweep(group, -1);
+        for (std::size_t g = 0; g < FGroupCount; ++g)
+            Sweep(FGroups[g], -1);
         for (int side = 0; side < 4; ++side) {
             if (!FFrameSides[side].Sides.empty())
                 Sweep(FFrameSides[side], side);
@@ -143,21 +163,39 @@ private:
         return !highX && !highY;
     }
 
+    // The group of the sides on this line: one already made for a line of
+    // the same seeds and signs, or one found equal to it, or a new one.
     TGroup &GroupOf(std::uint32_t line)
     {
         if (FGroupOf.size() <= line)
             FGroupOf.resize(line + 1, Nobody);
         if (FGroupOf[line] == Nobody) {
             const TManhattanLine &l = FLines.Line(line);
+            std::uint64_t key = 0;
+            if (l.Kind == TManhattanLine::TKind::Difference) {
+                const bool swap = l.A > l.B;
+                const auto signs = swap ? (l.Signs >> 2 | (l.Signs & 3u) << 2) : l.Signs;
+                key = (std::uint64_t{std::min(l.A, l.B)} << 36) | (std::uint64_t{std::max(l.A, l.B)} << 8) | signs
+                      | (std::uint64_t{1} << 63);
+            }
             std::uint32_t found = Nobody;
-            for (std::uint32_t g = 0; g < FGroups.size() && found == Nobody; ++g) {
-                if (SameManhattanLine(FLines.Line(FGroups[g].Line), l, FLocal))
+            if (key != 0) {
+                const auto known = FGroupOfKey.find(key);
+                if (known != FGroupOfKey.end())
+                    found = known->second;
+            }
+            for (std::uint32_t g = 0; g < FGroupCount && found == Nobody; ++g) {
+                if (FLines.Same(FGroups[g].Line, line))
                     found = g;
             }
             if (found == Nobody) {
-                found = static_cast<std::uint32_t>(FGroups.size());
-                FGroups.push_back(TGroup{line, {}});
+                found = static_cast<std::uint32_t>(FGroupCount++);
+                if (FGroups.size() < FGroupCount)
+                    FGroups.emplace_back();
+                FGroups[found].Line = line;
             }
+            if (key != 0)
+                FGroupOfKey.emplace(key, found);
             FGroupOf[line] = found;
         }
         return FGroups[FGroupOf[line]];
@@ -177,8 +215,8 @@ private:
     }
 
     std::span<const std::uint32_t> FCandidates;
-    TPlaneRect FSquare, FFrame;
-    TLeafEdges &FOut;
+    TPlaneRect FSquare{}, FFrame{};
+    TLeafEdges *FOut = nullptr;
     std::vector<TLocalSite> FLocal;
     TPanelLines FLines;
     std::vector<std::uint32_t> FAll;
@@ -186,12 +224,25 @@ private:
     std::vector<std::uint32_t> FVx, FHy;
     std::vector<TRegion> FRegions;
     std::vector<TSide> FSides;
+    // The first FGroupCount are this square's.
     std::vector<TGroup> FGroups;
+    std::size_t FGroupCount = 0;
     std::vector<std::uint32_t> FGroupOf;
+    std::unordered_map<std::uint64_t, std::uint32_t> FGroupOfKey;
     TGroup FFrameSides[4];
     // The points the pieces end at, each once.
     std::vector<TMeetPoint> FPoints;
-    std::uint32_t FFirstPoint;
+    // Scratch of Sweep.
+    struct TEnd
+    {
+        TMeetPoint At;
+        std::uint32_t Side;
+        bool IsTo;
+    };
+    std::vector<TEnd> FEnds;
+    std::vector<TMeetPoint> FAlong;
+    std::vector<std::uint32_t> FFrom, FTo, FLeft, FRight;
+    std::uint32_t FFirstPoint = 0;
 };
 
 // Along one line: its sides' ends in order, and for each stretch between two
@@ -200,60 +251,54 @@ private:
 // the frame. Neighbouring stretches alike are one piece.
 void TManhattanLeaf::Sweep(const TGroup &group, int frameSide)
 {
-    struct TEnd
-    {
-        TMeetPoint At;
-        std::uint32_t Side;
-        bool IsTo;
-    };
-    std::vector<TEnd> ends;
-    ends.reserve(2 * group.Sides.size());
-    for (const std::uint32_t s : group.Sides) {
-        ends.push_back({FSides[s].From, s, false});
-        ends.push_back({FSides[s].To, s, true});
-    }
     const std::uint32_t line = group.Line;
-    std::sort(ends.begin(), ends.end(),
-              [&](const TEnd &a, const TEnd &b) { return AlongLine(FLines, line, a.At, b.At) == TSign::Positive; });
-    // Each end's place among the distinct points along the line.
-    std::vector<std::uint32_t> place(ends.size());
-    std::vector<TMeetPoint> points;
+    // Points along a line that is not vertical are in the order of x, on a
+    // vertical one in the order of y.
+    const bool byX = FilteredSign([&]<typename T>() { return FLines.Get<T>(line).Ny; }) != TSign::Zero;
+    std::vector<TEnd> &ends = FEnds;
+    ends.clear();
+    for (std::uint32_t k = 0; k < group.Sides.size(); ++k) {
+        ends.push_back({FSides[group.Sides[k]].From, k, false});
+        ends.push_back({FSides[group.Sides[k]].To, k, true});
+    }
+    std::sort(ends.begin(), ends.end(), [&](const TEnd &a, const TEnd &b) {
+        return CompareCoordinate(FLines, a.At, b.At, byX) == TSign::Positive;
+    });
+    // Each side's ends by their places among the distinct points.
+    std::vector<TMeetPoint> &points = FAlong;
+    points.clear();
+    FFrom.resize(group.Sides.size());
+    FTo.resize(group.Sides.size());
     for (std::size_t k = 0; k < ends.size(); ++k) {
-        if (k == 0 || AlongLine(FLines, line, ends[k - 1].At, ends[k].At) != TSign::Zero)
+        if (k == 0 || CompareCoordinate(FLines, ends[k - 1].At, ends[k].At, byX) != TSign::Zero)
             points.push_back(ends[k].At);
-        place[k] = static_cast<std::uint32_t>(points.size() - 1);
+        (ends[k].IsTo ? FTo : FFrom)[ends[k].Side] = static_cast<std::uint32_t>(points.size() - 1);
     }
     if (points.size() < 2)
         return;
-    std::vector<std::uint32_t> from(FSides.size()), to(FSides.size());
-    for (std::size_t k = 0; k < ends.size(); ++k)
-        (ends[k].IsTo ? to : from)[ends[k].Side] = place[k];
-    std::vector<std::uint32_t> left(points.size() - 1, Nobody), right(points.size() - 1, Nobody);
-    for (const std::uint32_t s : group.Sides) {
-        const bool forward = from[s] < to[s];
-        std::vector<std::uint32_t> &hand = forward ? left : right;
-        for (std::uint32_t k = std::min(from[s], to[s]); k < std::max(from[s], to[s]); ++k) {
-            Q_ASSERT_X(hand[k] == Nobody, "ManhattanLeafEdges", "two parts on one hand of a stretch");
-            hand[k] = FSides[s].Owner;
+    FLeft.assign(points.size() - 1, Nobody);
+    FRight.assign(points.size() - 1, Nobody);
+    for (std::uint32_t k = 0; k < group.Sides.size(); ++k) {
+        std::vector<std::uint32_t> &hand = FFrom[k] < FTo[k] ? FLeft : FRight;
+        for (std::uint32_t i = std::min(FFrom[k], FTo[k]); i < std::max(FFrom[k], FTo[k]); ++i) {
+            Q_ASSERT_X(hand[i] == Nobody, "ManhattanLeafEdges", "two parts on one hand of a stretch");
+            hand[i] = FSides[group.Sides[k]].Owner;
         }
     }
-    const bool vertical = FLines.Line(line).Kind == TManhattanLine::TKind::Vertical;
     const TManhattanLine global = GlobalLine(line);
-    for (std::size_t k = 0; k < left.size();) {
-        const std::uint32_t a = left[k], b = right[k];
+    for (std::size_t k = 0; k < FLeft.size();) {
+        const std::uint32_t a = FLeft[k], b = FRight[k];
         std::size_t end = k + 1;
-        while (end < left.size() && left[end] == a && right[end] == b)
+        while (end < FLeft.size() && FLeft[end] == a && FRight[end] == b)
             ++end;
-        const std::uint32_t p = Register(points[k]), q = Register(points[end]);
         if (frameSide >= 0) {
             const std::uint32_t owner = a != Nobody ? a : b;
-            // Along the line is down a vertical one: the frame's pieces go up.
             if (owner != Nobody)
-                FOut.Frame.push_back(TLeafFramePiece{FCandidates[owner], vertical ? q : p, vertical ? p : q,
-                                                     static_cast<std::uint8_t>(frameSide)});
+                FOut->Frame.push_back(TLeafFramePiece{FCandidates[owner], Register(points[k]), Register(points[end]),
+                                                      static_cast<std::uint8_t>(frameSide)});
         } else if (a != Nobody && b != Nobody && a != b) {
-            FOut.Pieces.push_back(
-                TLeafPiece{FCandidates[std::min(a, b)], FCandidates[std::max(a, b)], p, q, false, false, 0, 0, global});
+            FOut->Pieces.push_back(TLeafPiece{FCandidates[std::min(a, b)], FCandidates[std::max(a, b)],
+                                              Register(points[k]), Register(points[end]), false, false, 0, 0, global});
         }
         k = end;
     }
@@ -273,54 +318,78 @@ std::uint32_t TManhattanLeaf::Register(const TMeetPoint &p)
 
 namespace {
 
-// A point's exact coordinates: the name it has in every square.
-void NamePoint(const TPanelLines &lines, const TMeetPoint &m, const TPlaneRect &square, TLeafEdges &out)
+// Where a point is written: from its bounds where they are within 2^-30 px,
+// else from its exact coordinates; exactly on a grid line it lies on.
+TPlanePoint WrittenAt(const TPanelLines &lines, const TMeetPoint &m, const TPlaneRect &square)
 {
     const TManhattanLine &p = lines.Line(m.P), &q = lines.Line(m.Q);
-    const auto value = [&](TManhattanLine::TKind kind) {
+    const auto grid = [&](TManhattanLine::TKind kind) {
         return p.Kind == kind ? std::optional(p.Value) : q.Kind == kind ? std::optional(q.Value) : std::nullopt;
     };
-    const std::optional<TExtended> gx = value(TManhattanLine::TKind::Vertical),
-                                   gy = value(TManhattanLine::TKind::Horizontal);
-    TPlanePoint at{};
-    std::string name;
-    if (gx && gy) {
-        at = {*gx, *gy};
-    } else {
+    std::optional<TExtended> x = grid(TManhattanLine::TKind::Vertical), y = grid(TManhattanLine::TKind::Horizontal);
+    constexpr TExtended Fine = 0x1p-30L;
+    if (!x && m.X1 - m.X0 <= Fine)
+        x = (m.X0 + m.X1) / 2;
+    if (!y && m.Y1 - m.Y0 <= Fine)
+        y = (m.Y0 + m.Y1) / 2;
+    if (!x || !y) {
+        const TMeetOf<TDyadic> e = Meet(lines.Get<TDyadic>(m.P), lines.Get<TDyadic>(m.Q));
+        if (!x)
+            x = static_cast<TExtended>(ExactQuotient(e.X, e.W).Value);
+        if (!y)
+            y = static_cast<TExtended>(ExactQuotient(e.Y, e.W).Value);
+    }
+    // Within the square, as the exact point is.
+    return {std::clamp(*x, square.X0, square.X1), std::clamp(*y, square.Y0, square.Y1)};
+}
+
+// A point on the square's sides by its exact coordinates, the name it has
+// in every square that holds it: a Place key where both are doubles, else
+// the names of the two rationals.
+void NameBoundaryPoint(const TPanelLines &lines, const TMeetPoint &m, TLeafPoint &point, TLeafEdges &out)
+{
+    const TManhattanLine &p = lines.Line(m.P), &q = lines.Line(m.Q);
+    const bool grid = (p.Kind == TManhattanLine::TKind::Vertical && q.Kind == TManhattanLine::TKind::Horizontal)
+                      || (p.Kind == TManhattanLine::TKind::Horizontal && q.Kind == TManhattanLine::TKind::Vertical);
+    TPointKey key;
+    key.Kind = TPointKey::TKind::Place;
+    if (!grid) {
         const TMeetOf<TDyadic> e = Meet(lines.Get<TDyadic>(m.P), lines.Get<TDyadic>(m.Q));
         const TQuotient x = ExactQuotient(e.X, e.W), y = ExactQuotient(e.Y, e.W);
-        at = {gx ? *gx : static_cast<TExtended>(x.Value), gy ? *gy : static_cast<TExtended>(y.Value)};
-        if (!x.IsDouble || !y.IsDouble)
-            name = x.Name + ' ' + y.Name;
+        if (!x.IsDouble || !y.IsDouble) {
+            out.Named.push_back({x.Name + ' ' + y.Name, static_cast<std::uint32_t>(out.Points.size())});
+            return;
+        }
+        point.At = {x.Value, y.Value};
     }
-    // Within the square, as the exact point is; exactly on its sides.
-    at.X = std::clamp(at.X, square.X0, square.X1);
-    at.Y = std::clamp(at.Y, square.Y0, square.Y1);
-    const auto point = static_cast<std::uint32_t>(out.Points.size());
-    if (name.empty()) {
-        TPointKey key;
-        key.Kind = TPointKey::TKind::Place;
-        key.Value = static_cast<double>(at.X);
-        key.Value2 = static_cast<double>(at.Y);
-        out.Points.push_back(TLeafPoint{at, static_cast<std::uint32_t>(out.Keys.size()), 1});
-        out.Keys.push_back(key);
-    } else {
-        out.Points.push_back(TLeafPoint{at, static_cast<std::uint32_t>(out.Keys.size()), 0});
-        out.Named.push_back({std::move(name), point});
-    }
+    key.Value = static_cast<double>(point.At.X);
+    key.Value2 = static_cast<double>(point.At.Y);
+    point.FirstKey = static_cast<std::uint32_t>(out.Keys.size());
+    point.Keys = 1;
+    out.Keys.push_back(key);
 }
 
 } // namespace
 
+// Only the points on the square's sides can be found by another square;
+// those inside need no name.
 void TManhattanLeaf::EmitPoints()
 {
-    for (const TMeetPoint &p : FPoints)
-        NamePoint(FLines, p, FSquare, FOut);
+    for (const TMeetPoint &m : FPoints) {
+        TLeafPoint point{WrittenAt(FLines, m, FSquare), 0, 0};
+        const bool boundary =
+            SideAt(FLines, FVx.front(), m) == TSign::Zero || SideAt(FLines, FVx.back(), m) == TSign::Zero
+            || SideAt(FLines, FHy.front(), m) == TSign::Zero || SideAt(FLines, FHy.back(), m) == TSign::Zero;
+        if (boundary)
+            NameBoundaryPoint(FLines, m, point, *FOut);
+        FOut->Points.push_back(point);
+    }
 }
 
 void ManhattanLeafEdges(const std::vector<TPlaneSite> &sites, std::span<const std::uint32_t> candidates,
                         const TPlaneRect &square, const TPlaneRect &frame, TLeafEdges &out)
 {
-    TManhattanLeaf leaf(sites, candidates, square, frame, out);
+    thread_local TManhattanLeaf leaf;
+    leaf.Reset(sites, candidates, square, frame, out);
     leaf.Run();
 }

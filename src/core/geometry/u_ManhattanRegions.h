@@ -36,6 +36,10 @@ public:
     template <typename T>
     const TLineOf<T> &Get(std::uint32_t i) const;
 
+    // Whether lines i and j are one line (SameManhattanLine, from the
+    // coefficients kept here).
+    bool Same(std::uint32_t i, std::uint32_t j) const;
+
     // The difference of seeds a and b (a's cost less b's) in a panel whose
     // costs take their signs from the panel's corner (x1, y1) side: x - X is
     // positive there where X < x1.
@@ -65,13 +69,18 @@ const TLineOf<T> &TPanelLines::Get(std::uint32_t i) const
     }
 }
 
-// A point where two lines of the table meet, and the sign of W there.
+// A point where two lines of the table meet, the sign of W there, and
+// bounds of its coordinates that hold the exact ones (from the first
+// filter's values and their error bounds), by which most comparisons of
+// points are told without evaluating anything.
 struct TMeetPoint
 {
     std::uint32_t P = 0, Q = 0;
     TSign W = TSign::Zero;
+    TExtended X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
 };
 
+// Lines p and q must meet.
 TMeetPoint MeetOf(const TPanelLines &lines, std::uint32_t p, std::uint32_t q);
 
 // The side of line l the point lies on: the sign of l's value there.
@@ -80,9 +89,8 @@ TSign SideAt(const TPanelLines &lines, std::uint32_t l, const TMeetPoint &m);
 // Whether two points are one.
 bool IsSamePoint(const TPanelLines &lines, const TMeetPoint &a, const TMeetPoint &b);
 
-// The sign of b's place less a's along line `along`, in the direction
-// (Ny, -Nx) of its coefficients; both points lie on it.
-TSign AlongLine(const TPanelLines &lines, std::uint32_t along, const TMeetPoint &a, const TMeetPoint &b);
+// The sign of b's x less a's (`x`), or of b's y less a's.
+TSign CompareCoordinate(const TPanelLines &lines, const TMeetPoint &a, const TMeetPoint &b, bool x);
 
 // A convex polygon by its sides' lines, anticlockwise with x to the right
 // and y up (so the inside lies left of each side); corner k is where sides
@@ -91,13 +99,9 @@ struct TRegion
 {
     std::uint32_t Owner = 0;
     std::vector<std::uint32_t> Sides;
-    std::vector<TSign> CornerW;
+    std::vector<TMeetPoint> Corners;
 
-    TMeetPoint Corner(std::size_t k) const
-    {
-        const std::size_t previous = (k + Sides.size() - 1) % Sides.size();
-        return TMeetPoint{Sides[previous], Sides[k], CornerW[k]};
-    }
+    const TMeetPoint &Corner(std::size_t k) const { return Corners[k]; }
 };
 
 // The parts of positive area each of `seeds` (places among the table's

@@ -88,15 +88,29 @@ bool SameManhattanLine(const TManhattanLine &p, const TManhattanLine &q, const S
 {
     if (p.Kind != TManhattanLine::TKind::Difference && p.Kind == q.Kind)
         return p.Value == q.Value;
-    const auto minor = [&](int which) {
-        return FilteredSign([&]<typename T>() {
-            const TLineOf<T> a = LineCoefficients<T>(p, sites), b = LineCoefficients<T>(q, sites);
-            if (which == 0)
-                return a.Nx * b.Ny - a.Ny * b.Nx;
-            if (which == 1)
-                return a.Nx * b.K - a.K * b.Nx;
-            return a.Ny * b.K - a.K * b.Ny;
-        });
+    // The same difference, or its negative (the seeds swapped).
+    const auto swapped = [](std::uint8_t signs) { return static_cast<std::uint8_t>((signs >> 2) | (signs << 2 & 12)); };
+    if (p.Kind == TManhattanLine::TKind::Difference && q.Kind == p.Kind
+        && ((p.A == q.A && p.B == q.B && p.Signs == q.Signs)
+            || (p.A == q.B && p.B == q.A && p.Signs == swapped(q.Signs))))
+        return true;
+    const auto minor = [&]<typename T>(int which) {
+        const TLineOf<T> a = LineCoefficients<T>(p, sites), b = LineCoefficients<T>(q, sites);
+        if (which == 0)
+            return a.Nx * b.Ny - a.Ny * b.Nx;
+        if (which == 1)
+            return a.Nx * b.K - a.K * b.Nx;
+        return a.Ny * b.K - a.K * b.Ny;
     };
-    return minor(0) == TSign::Zero && minor(1) == TSign::Zero && minor(2) == TSign::Zero;
+    // Any minor the first filter finds nonzero settles it: borders at 45
+    // degrees are parallel, their first minor zero but not to the filter.
+    for (int which = 0; which < 3; ++which) {
+        const TMaybeSign s = CertainSign(minor.template operator()<TFastNumber>(which));
+        if (s && *s != TSign::Zero)
+            return false;
+    }
+    const auto exact = [&](int which) {
+        return FilteredSign([&]<typename T>() { return minor.template operator()<T>(which); });
+    };
+    return exact(0) == TSign::Zero && exact(1) == TSign::Zero && exact(2) == TSign::Zero;
 }
