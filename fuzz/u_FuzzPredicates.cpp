@@ -2,9 +2,13 @@
 // offsets on an eighth of a pixel, factors of every kind down to subnormal
 // and up to 1e300) and a side line, every sign a filter gives for a
 // meeting's radicand, a conic's value at a meeting, the turn between two
-// meetings and their order along a line must be the exact sign.
+// meetings and their order along a line must be the exact sign; and for
+// Manhattan lines of those seeds (differences of their costs with any signs
+// of their panels, and a grid line), the side of a line a meeting lies on,
+// the order of two meetings and whether two lines are parallel.
 #include "predicates/u_ConicOrder.h"
 #include "predicates/u_ConicPoints.h"
+#include "predicates/u_ManhattanLines.h"
 #include "predicates/u_RootSign.h"
 #include "u_FuzzInput.h"
 
@@ -53,6 +57,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         site.Factor = Factor(input);
     }
     const TExtended side = input.Take<std::int16_t>() / 8.0L;
+    {
+        const auto signs = input.Take<std::uint16_t>();
+        const TManhattanLine lines[4] = {
+            {TManhattanLine::TKind::Difference, static_cast<std::uint8_t>(signs & 15u), 0, 1, 0},
+            {TManhattanLine::TKind::Difference, static_cast<std::uint8_t>(signs >> 4 & 15u), 0, 2, 0},
+            {TManhattanLine::TKind::Difference, static_cast<std::uint8_t>(signs >> 8 & 15u), 1, 3, 0},
+            TManhattanLine::Grid((signs >> 12 & 1u) != 0, side)};
+        const auto meet = [&]<typename T>(int p, int q) {
+            return Meet(LineCoefficients<T>(lines[p], s), LineCoefficients<T>(lines[q], s));
+        };
+        static constexpr int Triples[4][3] = {{0, 1, 2}, {0, 3, 1}, {1, 2, 3}, {2, 3, 0}};
+        for (const auto &triple : Triples) {
+            const int p = triple[0], q = triple[1], l = triple[2];
+            Agree([&]<typename T>() { return meet.template operator()<T>(p, q).W; }, "two Manhattan lines' meeting");
+            Agree(
+                [&]<typename T>() {
+                    return ScaledValue(LineCoefficients<T>(lines[l], s), meet.template operator()<T>(p, q));
+                },
+                "a Manhattan line at a meeting");
+        }
+        Agree(
+            [&]<typename T>() {
+                const TMeetOf<T> a = meet.template operator()<T>(0, 1), b = meet.template operator()<T>(2, 3);
+                return b.X * a.W - a.X * b.W;
+            },
+            "the order of two Manhattan meetings");
+    }
     if ((s[0].X == s[1].X && s[0].Y == s[1].Y) || (s[0].X == s[2].X && s[0].Y == s[2].Y))
         return 0;
     const TSign signA = ConicSignA(s[0], s[1]);

@@ -26,9 +26,13 @@
 // fl(x op y) = (x op y)(1 + d), |d| <= u, and by induction
 //   |value - exact| <= g(I) m,   g(k) = k u / (1 - k u),
 // m the exact magnitude; the computed M is at least m (1 - u)^I. So with
-// I below 2^20 the error is below I u M (1 + 2^-30). Results near zero may
-// lose up to half the smallest subnormal to underflow at each operation,
-// which I times that covers. A value whose inputs were all zero is exact
+// I below 2^20 the error is below I u M (1 + 2^-30). Sums never underflow
+// inexactly (a subnormal sum of two doubles is exact); a rounded product at
+// or below the smallest normal number may lose up to half the smallest
+// subnormal, an absolute error that later products would scale past any
+// relative bound, so such a value is given up (its magnitude infinite, its
+// sign unknown) for the intervals to decide. I times the smallest subnormal
+// stays in the bound as a margin. A value whose inputs were all zero is exact
 // zero (M = 0); one computed without any rounding so far (I = 0, told by
 // error-free sums and products) keeps I = 0, so that the small integers and
 // halves of seeds of equal factors decide exactly, zero included.
@@ -99,6 +103,11 @@ public:
         if (a.FDepth == 0 && b.FDepth == 0
             && (r.FValue == 0 ? a.FValue == 0 || b.FValue == 0 : ProductIsExact(a.FValue, b.FValue, r.FValue)))
             r.FDepth = 0;
+        // Below the normal range a rounded product loses bits absolutely,
+        // which a later product by more than one would magnify beyond the
+        // bound: the value is given up, and its sign left to the intervals.
+        if (r.FDepth != 0 && std::fabs(r.FValue) <= std::numeric_limits<F>::min())
+            r.FMagnitude = std::numeric_limits<F>::infinity();
         return r;
     }
 
