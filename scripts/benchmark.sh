@@ -171,9 +171,10 @@ measure() {
 }
 hard() {
     local name=$1 size=$2 file=$3
+    shift 3
     printf '| %s | %s | %s | %s |\n' "$name" "$size" \
-        "$(measure --size "$size" --random-seed 1 -o "$work/hard.svg" "$file")" \
-        "$(measure --size "$size" --random-seed 1 -o "$work/hard.bmp" "$file")"
+        "$(measure --size "$size" --random-seed 1 "$@" -o "$work/hard.svg" "$file")" \
+        "$(measure --size "$size" --random-seed 1 "$@" -o "$work/hard.bmp" "$file")"
 }
 hard "every whole percent (10,201)" 510x622 "$work/grid.txt"
 hard "a 6 px grid (57,600)" 1920x1080 "$work/grid6.txt"
@@ -184,3 +185,22 @@ hard "1,000,000 random" 3840x2160 "$work/1m.txt"
 hard "a seed on every pixel (198,916)" 446x446 "$work/every.txt"
 hard "16,000 discs in one cell" 1920x1080 "$work/discs.txt"
 hard "the same 16,001 seeds of one factor" 1920x1080 "$work/discs-equal.txt"
+
+# Manhattan seeds on diagonals, which tie over whole areas: of one factor,
+# and on an anti-diagonal with factors a unit in the last place apart.
+awk 'BEGIN { for (i = 0; i < 200; i++) printf "%.6f,%.6f,#%06X,1\r\n", (i + 0.5) / 2, (i + 0.5) / 2, (i * 7919) % 16777216 }' \
+    > "$work/diagonal.txt"
+awk 'BEGIN { for (i = 0; i < 800; i++) printf "%.6f,%.6f,#%06X,1\r\n", (i + 0.5) / 8, (i + 0.5) / 8, (i * 7919) % 16777216 }' \
+    > "$work/diagonal800.txt"
+awk 'BEGIN { split("0.99999999999999989 1 1.0000000000000002", f, " ")
+        for (i = 0; i < 100; i++) printf "%.6f,%.6f,#%06X,%s\r\n", i + 0.5, 99.5 - i, (i * 7919) % 16777216, f[i % 3 + 1] }' \
+    > "$work/antidiagonal.txt"
+echo
+echo "Manhattan vector cells, one run each (wall time, peak memory):"
+echo "| seeds | size | SVG | BMP |"
+echo "|---|---|---:|---:|"
+hard "100,000 random" 3840x2160 "$work/100k.txt" --metric manhattan
+hard "a seed on every pixel (198,916)" 446x446 "$work/every.txt" --metric manhattan
+hard "a diagonal of 200, one factor" 400x400 "$work/diagonal.txt" --metric manhattan
+hard "a diagonal of 800, one factor" 1600x1600 "$work/diagonal800.txt" --metric manhattan
+hard "an anti-diagonal of 100, factors 1 ulp apart" 400x400 "$work/antidiagonal.txt" --metric manhattan
