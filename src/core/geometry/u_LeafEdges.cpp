@@ -587,7 +587,7 @@ void TPairTrace::Emit(TLeafEdges &out, TExtended mx, TExtended my)
             const auto point = static_cast<std::uint32_t>(out.Points.size());
             out.Points.push_back(TLeafPoint{
                 {circle.CentreX + circle.Radius, circle.CentreY}, static_cast<std::uint32_t>(out.Keys.size()), 0});
-            out.Pieces.push_back(TLeafPiece{first, second, point, point, true, true, 0, 2 * Pi, {}});
+            out.Pieces.push_back(TLeafPiece{first, second, point, point, true, true, 0, 2 * Pi});
         }
         return;
     }
@@ -622,7 +622,7 @@ void TPairTrace::Emit(TLeafEdges &out, TExtended mx, TExtended my)
         if (bad != 0)
             continue;
         const std::size_t next = (g + 1) % FGroups;
-        TLeafPiece piece{first, second, pointOf(g), pointOf(next), Circle(), false, 0, 0, {}};
+        TLeafPiece piece{first, second, pointOf(g), pointOf(next), Circle(), false, 0, 0};
         if (Circle())
             ArcAngles(out, FEvents[FOrder[groupStart[g]]], FEvents[FOrder[groupStart[next]]], next == g, mx, my, piece);
         out.Pieces.push_back(piece);

@@ -69,9 +69,6 @@ struct TLeafPiece
     bool Arc = false;
     bool Closed = false;
     TExtended Angle0 = 0, Angle1 = 0;
-    // Manhattan: the line the stretch lies on, its seeds by place among the
-    // traced sites.
-    TManhattanLine Line;
 };
 
 // A stretch of the frame along one square, From to To in the order of the
@@ -89,6 +86,9 @@ struct TLeafEdges
     std::vector<TPointKey> Keys;
     std::vector<TLeafPoint> Points;
     std::vector<TLeafPiece> Pieces;
+    // Manhattan: the line each piece lies on, in the order of Pieces, its
+    // seeds by place among the traced sites (none for Euclidean pieces).
+    std::vector<TManhattanLine> Lines;
     std::vector<TLeafFramePiece> Frame;
     // Points of one square proved to be one point.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> Same;

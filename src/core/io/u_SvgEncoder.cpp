@@ -80,9 +80,23 @@ TExtended Sagitta(TExtended radius, const TPlanePoint &p, const TPlanePoint &q)
     return half2 / (radius + std::sqrt(std::max<TExtended>(0, radius * radius - half2)));
 }
 
+// Whether two points are written alike: PutNumber writes a value from its
+// thousandths so rounded.
+bool WrittenAlike(const TPlanePoint &p, const TPlanePoint &q)
+{
+    const auto thousandths = [](TExtended v) { return std::round(static_cast<double>(v) * 1000.0); };
+    return thousandths(p.X) == thousandths(q.X) && thousandths(p.Y) == thousandths(q.Y);
+}
+
+// A straight step between points written alike (exact meetings closer than
+// the file's 0.001 px) draws nothing and is left out; both cells beside it
+// leave it out alike.
 void PutStep(QByteArray &out, const TCellStep &step, const TPlanePoint &from, const TPlanePoint &to, bool forward)
 {
-    if (step.Arc && Sagitta(step.Radius, from, to) >= Tolerance::FlattestArc) {
+    const bool arc = step.Arc && Sagitta(step.Radius, from, to) >= Tolerance::FlattestArc;
+    if (!arc && WrittenAlike(from, to))
+        return;
+    if (arc) {
         out += 'A';
         PutNumber(out, step.Radius);
         out += ' ';

@@ -106,7 +106,7 @@ public:
         // Below the normal range a rounded product loses bits absolutely,
         // which a later product by more than one would magnify beyond the
         // bound: the value is given up, and its sign left to the intervals.
-        if (r.FDepth != 0 && std::fabs(r.FValue) <= std::numeric_limits<F>::min())
+        if (r.FDepth != 0 && a.FValue != 0 && b.FValue != 0 && std::fabs(r.FValue) <= std::numeric_limits<F>::min())
             r.FMagnitude = std::numeric_limits<F>::infinity();
         return r;
     }

@@ -148,10 +148,15 @@ private:
             const auto &[k, forward] = chain[i];
             at = forward ? pieces[k].To : pieces[k].From;
             if (i + 1 < chain.size() && !pair.Line
-                && !SameManhattanLine(pieces[k].Line, pieces[chain[i + 1].first].Line, FSites))
+                && !SameManhattanLine(pair.Lines[k], pair.Lines[chain[i + 1].first], FSites))
                 corners.push_back(at);
         }
         corners.push_back(at);
+        // A loop of the pair alone starts where its tracing did, which need
+        // not be a corner: it then starts at its first one.
+        if (closed && !pair.Line && corners.size() > 3
+            && SameManhattanLine(pair.Lines[chain.back().first], pair.Lines[chain.front().first], FSites))
+            corners.erase(corners.begin());
         if (closed)
             corners.back() = corners.front();
         TCellEdge edge{corners.front(), {}, seedA, seedB};

@@ -15,8 +15,6 @@ struct TGraphPiece
     std::uint32_t From, To;
     bool Arc;
     TExtended Angle0, Angle1;
-    // Manhattan: the line it lies on (u_ManhattanLines.h).
-    TManhattanLine Line;
 };
 
 // One pair's border: its edges.
@@ -29,6 +27,9 @@ struct TPairBorder
     bool Circle = false;
     TExtended CentreX = 0, CentreY = 0, Radius = 0;
     std::vector<TGraphPiece> Pieces;
+    // Manhattan: the line each piece lies on (u_ManhattanLines.h), in the
+    // order of Pieces.
+    std::vector<TManhattanLine> Lines;
     // Whole circles, with nothing to join.
     std::size_t WholeCircles = 0;
     // Euclidean borders of equal factors: every piece lies on the one line.

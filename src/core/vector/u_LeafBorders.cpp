@@ -56,16 +56,18 @@ TLeafEdges Gather(std::vector<TLeafEdges> &found)
 {
     TLeafEdges all;
     {
-        std::size_t points = 0, keys = 0, pieces = 0, frames = 0;
+        std::size_t points = 0, keys = 0, pieces = 0, lines = 0, frames = 0;
         for (const TLeafEdges &run : found) {
             points += run.Points.size();
             keys += run.Keys.size();
             pieces += run.Pieces.size();
+            lines += run.Lines.size();
             frames += run.Frame.size();
         }
         all.Points.reserve(points);
         all.Keys.reserve(keys);
         all.Pieces.reserve(pieces);
+        all.Lines.reserve(lines);
         all.Frame.reserve(frames);
     }
     for (TLeafEdges &run : found) {
@@ -81,6 +83,7 @@ TLeafEdges Gather(std::vector<TLeafEdges> &found)
             piece.To += pointShift;
             all.Pieces.push_back(piece);
         }
+        all.Lines.insert(all.Lines.end(), run.Lines.begin(), run.Lines.end());
         for (TLeafFramePiece piece : run.Frame) {
             piece.From += pointShift;
             piece.To += pointShift;
@@ -185,8 +188,10 @@ void AddPairs(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf,
             // and points are joined only where they are one.
             Q_ASSERT_X(vertexOf[piece.From] != vertexOf[piece.To] || piece.Arc, "AddPairs",
                        "a straight piece begins where it ends");
-            pair.Pieces.push_back(TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0,
-                                              piece.Angle1, piece.Line});
+            pair.Pieces.push_back(
+                TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0, piece.Angle1});
+            if (!all.Lines.empty())
+                pair.Lines.push_back(all.Lines[order[k]]);
         }
         graph.Pairs.push_back(std::move(pair));
     }
