@@ -284,7 +284,8 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
     // Manhattan seeds tie over whole areas, where the owner of the centre
     // ties the later seeds but only the owner of a corner is never above
     // them: the owners of the square's corners, and of those of the square
-    // grown beyond its lower sides, are tried too.
+    // grown beyond its lower sides, are tried too, while the square keeps
+    // more seeds than a leaf.
     if (!FEuclidean) {
         for (const auto &[x, y] : {std::pair{rect.X0, rect.Y0},
                                    {rect.X1, rect.Y0},
@@ -306,8 +307,10 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
                 order.push_back(owner);
         }
     }
-    for (const std::uint32_t champion : order) {
-        if (kept.size() <= 2)
+    for (std::size_t round = 0; round < order.size(); ++round) {
+        const std::uint32_t champion = order[round];
+        // The corners' owners only while the square would still be cut.
+        if (kept.size() <= 2 || (round >= tried && kept.size() <= MostInSquare))
             break;
         if (std::find(kept.begin(), kept.end(), champion) == kept.end())
             continue;
@@ -328,8 +331,7 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
             // A later seed never below the champion, over the square and
             // beyond its lower sides, owns nothing there: the ties are the
             // champion's.
-            const bool neverBelow = !FEuclidean && i > champion && ManhattanLowerThroughout(c, b, beyond, true);
-            return beaten || neverBelow;
+            return beaten || (!FEuclidean && i > champion && ManhattanLowerThroughout(c, b, beyond, true));
         });
     }
     // Still three or more: drop, for Manhattan, those that own no area
