@@ -1,5 +1,7 @@
 #include "raster/u_FastFill.h"
 
+#include "base/u_SamePlace.h"
+
 #include "base/u_Const.h"
 #include "base/u_Workers.h"
 
@@ -619,42 +621,24 @@ void TFastFill::SelectCandidates(std::int32_t x, std::int32_t y, const std::vect
 }
 
 // The seeds that can win anywhere, as far as a seed at the same position
-// decides it: a seed whose factor is no smaller than that of an earlier seed
-// at its position is never below it (the distances are the same and not
-// negative), so it can never win. Clears out duplicates and the shadows of a
-// zero factor. Keeps list order.
+// decides it (u_SamePlace.h): clears out duplicates and the shadows of a zero
+// factor. A wrapped Manhattan distance may be negative, which turns the order
+// of factors round, so such a place keeps all its seeds. Keeps list order.
 std::vector<std::uint32_t> Undominated(const std::vector<TSeedInfo> &seeds, bool euclidean)
 {
-    std::vector<std::uint32_t> order(seeds.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&seeds](std::uint32_t a, std::uint32_t b) {
-        return std::tie(seeds[a].X, seeds[a].Y, a) < std::tie(seeds[b].X, seeds[b].Y, b);
-    });
-    std::vector<bool> dominated(seeds.size(), false);
-    for (std::size_t start = 0; start < order.size();) {
-        std::size_t end = start + 1;
-        while (end < order.size() && seeds[order[end]].X == seeds[order[start]].X
-               && seeds[order[end]].Y == seeds[order[start]].Y)
-            ++end;
-        // A wrapped Manhattan distance may be negative, which turns the order of factors round.
-        if (euclidean || seeds[order[start]].Monotone) {
-            double lowestFactor = seeds[order[start]].Factor;
-            for (std::size_t k = start + 1; k < end; ++k) {
-                const double factor = seeds[order[k]].Factor;
-                if (factor >= lowestFactor)
-                    dominated[order[k]] = true;
-                else
-                    lowestFactor = factor;
-            }
-        }
-        start = end;
-    }
+    const TSamePlace place = SamePlaceRules(
+        seeds.size(),
+        [&seeds](std::uint32_t a, std::uint32_t b) {
+            return std::tie(seeds[a].X, seeds[a].Y) < std::tie(seeds[b].X, seeds[b].Y);
+        },
+        [&seeds](std::uint32_t a, std::uint32_t b) { return seeds[a].X == seeds[b].X && seeds[a].Y == seeds[b].Y; },
+        [&seeds](std::uint32_t i) { return seeds[i].Factor; },
+        [&seeds, euclidean](std::uint32_t i) { return euclidean || seeds[i].Monotone; });
     std::vector<std::uint32_t> kept;
     kept.reserve(seeds.size());
-    for (std::size_t i = 0; i < seeds.size(); ++i) {
-        if (!dominated[i])
-            kept.push_back(static_cast<std::uint32_t>(i));
+    for (std::uint32_t i = 0; i < seeds.size(); ++i) {
+        if (place.MayWin[i])
+            kept.push_back(i);
     }
     return kept;
 }

@@ -1,5 +1,6 @@
 #include "vector/u_PointCells.h"
 
+#include "base/u_SamePlace.h"
 #include "vector/u_AreaByFactors.h"
 
 #include <algorithm>
@@ -7,21 +8,21 @@
 TPointCells::TPointCells(const TSeedList &seeds) : FSlot(seeds.size(), NoSlot)
 {
     const std::vector<bool> area = MayOwnArea(seeds.size(), [&seeds](std::size_t i) { return seeds[i].Factor(); });
-    std::vector<std::uint32_t> order;
+    // Seeds at one place: all but one own no area. Which one does is the
+    // tree's to say; each of them is given its points.
+    const TSamePlace place = SamePlaceRules(
+        seeds.size(),
+        [&seeds](std::uint32_t a, std::uint32_t b) {
+            const TPoint p = seeds[a].Coo(), q = seeds[b].Coo();
+            return p.X != q.X ? p.X < q.X : p.Y < q.Y;
+        },
+        [&seeds](std::uint32_t a, std::uint32_t b) {
+            return seeds[a].Coo().X == seeds[b].Coo().X && seeds[a].Coo().Y == seeds[b].Coo().Y;
+        },
+        [&seeds](std::uint32_t i) { return seeds[i].Factor(); }, [](std::uint32_t) { return true; });
     for (std::uint32_t i = 0; i < seeds.size(); ++i) {
-        if (!area[i])
+        if (!area[i] || place.Shared[i])
             FSlot[i] = 0;
-        order.push_back(i);
-    }
-    // Seeds at one place: all but one own no area, whichever it is.
-    std::sort(order.begin(), order.end(), [&seeds](std::uint32_t a, std::uint32_t b) {
-        const TPoint p = seeds[a].Coo(), q = seeds[b].Coo();
-        return p.X != q.X ? p.X < q.X : p.Y < q.Y;
-    });
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        const TPoint p = seeds[order[k - 1]].Coo(), q = seeds[order[k]].Coo();
-        if (p.X == q.X && p.Y == q.Y)
-            FSlot[order[k - 1]] = FSlot[order[k]] = 0;
     }
     for (std::uint32_t &slot : FSlot) {
         if (slot == 0) {

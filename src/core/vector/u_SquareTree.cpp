@@ -1,5 +1,6 @@
 #include "vector/u_SquareTree.h"
 
+#include "base/u_SamePlace.h"
 #include "base/u_Workers.h"
 #include "geometry/u_ManhattanAreas.h"
 #include "geometry/u_Tolerances.h"
@@ -79,29 +80,23 @@ TSquareTree::TSquareTree(const std::vector<TPlaneSite> &sites, const TCostCeilin
     FCeiling = nullptr;
 }
 
-// Of seeds at one place, only the one with the smallest weighted distance
-// there can own an area: the others lose everywhere else by their factors
-// alone (or tie everywhere, if equal, and the first takes the ties).
+// Of seeds at one place, only the first of the smallest factor can own an
+// area (u_SamePlace.h).
 void TSquareTree::DropTwins(std::vector<std::uint32_t> &candidates) const
 {
-    std::vector<std::uint32_t> order = candidates;
-    // The better factor first: the smaller, which is the smaller magnitude
-    // and for negative factors the larger; then list order.
-    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const TPlaneSite &p = FSites[a], &q = FSites[b];
-        if (p.X != q.X)
-            return p.X < q.X;
-        if (p.Y != q.Y)
-            return p.Y < q.Y;
-        return p.Factor < q.Factor;
-    });
-    std::vector<bool> dropped(FSites.size(), false);
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        const TPlaneSite &p = FSites[order[k - 1]], &q = FSites[order[k]];
-        if (p.X == q.X && p.Y == q.Y)
-            dropped[order[k]] = true;
-    }
-    std::erase_if(candidates, [&dropped](std::uint32_t i) { return dropped[i]; });
+    const TSamePlace place = SamePlaceRules(
+        candidates.size(),
+        [&](std::uint32_t a, std::uint32_t b) {
+            const TPlaneSite &p = FSites[candidates[a]], &q = FSites[candidates[b]];
+            return p.X != q.X ? p.X < q.X : p.Y < q.Y;
+        },
+        [&](std::uint32_t a, std::uint32_t b) {
+            const TPlaneSite &p = FSites[candidates[a]], &q = FSites[candidates[b]];
+            return p.X == q.X && p.Y == q.Y;
+        },
+        [&](std::uint32_t i) { return FSites[candidates[i]].Factor; }, [](std::uint32_t) { return true; });
+    std::size_t k = 0;
+    std::erase_if(candidates, [&](std::uint32_t) { return !place.MayOwnArea[k++]; });
 }
 
 // Builds the subtree of `square` into `part`. Below `splitDepth` more levels,
