@@ -64,9 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         cells = TraceCells(seeds, winners, euclidean);
     } catch (const EQuilteryError &error) {
-        // The one refusal that is documented; any other error is a finding.
-        if (error.Message() == u"The borders lie too close together to be traced as vector cells")
-            return 0;
+        // Nothing the raster draws is refused.
         FuzzFailure(error.what());
     }
     std::vector<qsizetype> lines(seeds.size());
