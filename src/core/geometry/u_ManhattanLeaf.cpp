@@ -378,10 +378,17 @@ void TManhattanLeaf::EmitPoints()
 {
     for (const TMeetPoint &m : FPoints) {
         TLeafPoint point{WrittenAt(FLines, m, FSquare), 0, 0};
-        const bool boundary =
-            SideAt(FLines, FVx.front(), m) == TSign::Zero || SideAt(FLines, FVx.back(), m) == TSign::Zero
-            || SideAt(FLines, FHy.front(), m) == TSign::Zero || SideAt(FLines, FHy.back(), m) == TSign::Zero;
-        if (boundary)
+        // Exactly on the sides it lies on, whichever lines it was found by:
+        // the frame's vertices are told by their coordinates.
+        const bool onX0 = SideAt(FLines, FVx.front(), m) == TSign::Zero;
+        const bool onX1 = SideAt(FLines, FVx.back(), m) == TSign::Zero;
+        const bool onY0 = SideAt(FLines, FHy.front(), m) == TSign::Zero;
+        const bool onY1 = SideAt(FLines, FHy.back(), m) == TSign::Zero;
+        if (onX0 || onX1)
+            point.At.X = onX0 ? FSquare.X0 : FSquare.X1;
+        if (onY0 || onY1)
+            point.At.Y = onY0 ? FSquare.Y0 : FSquare.Y1;
+        if (onX0 || onX1 || onY0 || onY1)
             NameBoundaryPoint(FLines, m, point, *FOut);
         FOut->Points.push_back(point);
     }
