@@ -171,12 +171,14 @@ private:
     void AddCircleEdge(const TPairBorder &c, TExtended startAngle, TExtended span, std::optional<std::uint32_t> from,
                        std::optional<std::uint32_t> to, std::uint32_t seedA, std::uint32_t seedB)
     {
-        const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(span) / LongestStep - 1e-9L)));
         const auto pointAt = [&c](TExtended angle) {
             return TPlanePoint{c.CentreX + c.Radius * std::cos(angle), c.CentreY + c.Radius * std::sin(angle)};
         };
+        // A whole circle in three steps; an arc in as few as keep each within
+        // 120 degrees (an arc of exactly a multiple of them may take one more,
+        // by the rounding of the quotient, which changes nothing drawn).
         const bool closed = !from;
-        const int count = closed ? std::max(steps, 3) : steps;
+        const int count = closed ? 3 : std::max(1, static_cast<int>(std::ceil(std::fabs(span) / LongestStep)));
         const std::uint32_t first = from ? *from : NewVertex(pointAt(startAngle));
         TCellEdge edge{first, {}, seedA, seedB};
         for (int i = 1; i <= count; ++i) {
