@@ -1,0 +1,211 @@
+#include "geometry/u_PanelLines.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+std::uint32_t TPanelLines::Add(const TManhattanLine &line)
+{
+    FLines.push_back(line);
+    FFast.push_back(LineCoefficients<TFastNumber>(line, FSites));
+    FIntervals.emplace_back();
+    FExact.emplace_back();
+    return static_cast<std::uint32_t>(FLines.size() - 1);
+}
+
+bool TPanelLines::Same(std::uint32_t i, std::uint32_t j) const
+{
+    const TManhattanLine &p = FLines[i], &q = FLines[j];
+    if (p.Kind != TManhattanLine::TKind::Difference && p.Kind == q.Kind)
+        return p.Value == q.Value;
+    const auto minor = [&]<typename T>(int which) {
+        const TLineOf<T> &a = Get<T>(i), &b = Get<T>(j);
+        if (which == 0)
+            return a.Nx * b.Ny - a.Ny * b.Nx;
+        if (which == 1)
+            return a.Nx * b.K - a.K * b.Nx;
+        return a.Ny * b.K - a.K * b.Ny;
+    };
+    for (int which = 0; which < 3; ++which) {
+        const TMaybeSign s = CertainSign(minor.template operator()<TFastNumber>(which));
+        if (s && *s != TSign::Zero)
+            return false;
+    }
+    return SameManhattanLine(p, q, FSites);
+}
+
+TManhattanLine TPanelLines::Difference(std::uint32_t a, std::uint32_t b, const TPlaneRect &panel) const
+{
+    const TLocalSite &p = FSites[a], &q = FSites[b];
+    return TManhattanLine{TManhattanLine::TKind::Difference,
+                          PanelSigns(p.X < panel.X1, p.Y < panel.Y1, q.X < panel.X1, q.Y < panel.Y1), a, b, 0};
+}
+
+namespace {
+
+// Bounds of n / d from the first filter's values and error bounds, d's sign
+// certain: the quotients of the ends, each rounded once or twice by 2^-64 of
+// itself in the extended type, widened by 2^-60 of their size.
+void QuotientBounds(const TFastNumber &n, const TFastNumber &d, TExtended &lo, TExtended &hi)
+{
+    const TExtended nv = n.Value(), ne = n.Error(), dv = d.Value(), de = d.Error();
+    const TExtended q[4] = {(nv - ne) / (dv - de), (nv - ne) / (dv + de), (nv + ne) / (dv - de), (nv + ne) / (dv + de)};
+    lo = std::min({q[0], q[1], q[2], q[3]});
+    hi = std::max({q[0], q[1], q[2], q[3]});
+    if (!std::isfinite(lo) || !std::isfinite(hi)) {
+        lo = -HUGE_VALL;
+        hi = HUGE_VALL;
+        return;
+    }
+    lo -= std::fabs(lo) * 0x1p-60L + 0x1p-16000L;
+    hi += std::fabs(hi) * 0x1p-60L + 0x1p-16000L;
+}
+
+} // namespace
+
+TMeetPoint MeetOf(const TPanelLines &lines, std::uint32_t p, std::uint32_t q)
+{
+    const TMeetOf<TFastNumber> fast = Meet(lines.Get<TFastNumber>(p), lines.Get<TFastNumber>(q));
+    TMeetPoint m{p, q};
+    if (const TMaybeSign w = fast.W.Sign()) {
+        m.W = *w;
+    } else {
+        m.W = FilteredSign([&]<typename T>() {
+            const TLineOf<T> &a = lines.Get<T>(p), &b = lines.Get<T>(q);
+            return a.Nx * b.Ny - a.Ny * b.Nx;
+        });
+    }
+    if (m.W != TSign::Zero && fast.W.Sign()) {
+        QuotientBounds(fast.X, fast.W, m.X0, m.X1);
+        QuotientBounds(fast.Y, fast.W, m.Y0, m.Y1);
+    } else {
+        m.X0 = m.Y0 = -HUGE_VALL;
+        m.X1 = m.Y1 = HUGE_VALL;
+    }
+    return m;
+}
+
+TSign SideAt(const TPanelLines &lines, std::uint32_t l, const TMeetPoint &m)
+{
+    // First the line's value over the point's bounds, in intervals.
+    const TLineOf<TFastNumber> &f = lines.Get<TFastNumber>(l);
+    const TInterval value =
+        f.Nx.Bounds() * TInterval::Between(m.X0, m.X1) + f.Ny.Bounds() * TInterval::Between(m.Y0, m.Y1) + f.K.Bounds();
+    if (const TMaybeSign s = value.Sign())
+        return *s;
+    return m.W * FilteredSign([&]<typename T>() {
+               return ScaledValue(lines.Get<T>(l), Meet(lines.Get<T>(m.P), lines.Get<T>(m.Q)));
+           });
+}
+
+namespace {
+
+// What makes a point, as far as it tells the point without arithmetic: the
+// cost planes (a seed with the signs of its panel: one linear function)
+// that agree there and the grid lines through it. Two difference lines that
+// share a plane meet where their three planes agree, a difference and a grid
+// line where two planes agree on that line; any two lines that meet at a
+// point of the same makers meet at that one point. Two differences of four
+// planes keep their pairs. Points on grid lines defined from either side of
+// a seed's line thus share their makers.
+struct TMakers
+{
+    std::array<std::uint32_t, 4> Items{};
+    std::size_t Count = 0;
+    bool Paired = false;
+
+    bool operator==(const TMakers &) const = default;
+};
+
+TMakers MakersOf(const TPanelLines &lines, const TMeetPoint &m)
+{
+    // On a seed's own line its two planes across the line agree: the sign
+    // there is taken as +.
+    const TManhattanLine &p = lines.Line(m.P), &q = lines.Line(m.Q);
+    const auto grid = [&](TManhattanLine::TKind kind) {
+        return p.Kind == kind ? std::optional(p.Value) : q.Kind == kind ? std::optional(q.Value) : std::nullopt;
+    };
+    const std::optional<TExtended> gx = grid(TManhattanLine::TKind::Vertical),
+                                   gy = grid(TManhattanLine::TKind::Horizontal);
+    const auto plane = [&](std::uint32_t seed, std::uint32_t signs) {
+        const TLocalSite &site = lines.Sites()[seed];
+        if (gx && site.X == *gx)
+            signs |= 1u;
+        if (gy && site.Y == *gy)
+            signs |= 2u;
+        return seed << 2 | signs;
+    };
+    std::uint32_t items[2][2];
+    std::size_t counts[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::uint32_t i = k == 0 ? m.P : m.Q;
+        const TManhattanLine &l = lines.Line(i);
+        if (l.Kind == TManhattanLine::TKind::Difference) {
+            items[k][0] = plane(l.A, l.Signs & 3u);
+            items[k][1] = plane(l.B, l.Signs >> 2 & 3u);
+            counts[k] = 2;
+        } else {
+            items[k][0] = 0x80000000u | i;
+            counts[k] = 1;
+        }
+    }
+    TMakers out;
+    for (int k = 0; k < 2; ++k) {
+        for (std::size_t j = 0; j < counts[k]; ++j)
+            out.Items[out.Count++] = items[k][j];
+    }
+    if (counts[0] == 2 && counts[1] == 2) {
+        const bool shared = items[0][0] == items[1][0] || items[0][0] == items[1][1] || items[0][1] == items[1][0]
+                            || items[0][1] == items[1][1];
+        if (!shared) {
+            out.Paired = true;
+            std::sort(out.Items.begin(), out.Items.begin() + 2);
+            std::sort(out.Items.begin() + 2, out.Items.end());
+            if (out.Items[2] < out.Items[0]) {
+                std::swap(out.Items[0], out.Items[2]);
+                std::swap(out.Items[1], out.Items[3]);
+            }
+            return out;
+        }
+    }
+    // Unused places hold the largest value, so sorting all four leaves them last.
+    for (std::size_t k = out.Count; k < out.Items.size(); ++k)
+        out.Items[k] = 0xFFFFFFFFu;
+    std::sort(out.Items.begin(), out.Items.end());
+    std::size_t unique = 0;
+    for (std::size_t k = 0; k < out.Count; ++k) {
+        if (unique == 0 || out.Items[k] != out.Items[unique - 1])
+            out.Items[unique++] = out.Items[k];
+    }
+    for (std::size_t k = unique; k < out.Items.size(); ++k)
+        out.Items[k] = 0xFFFFFFFFu;
+    out.Count = unique;
+    return out;
+}
+
+} // namespace
+
+TSign CompareCoordinate(const TPanelLines &lines, const TMeetPoint &a, const TMeetPoint &b, bool x)
+{
+    if ((a.P == b.P && a.Q == b.Q) || (a.P == b.Q && a.Q == b.P))
+        return TSign::Zero;
+    const TExtended alo = x ? a.X0 : a.Y0, ahi = x ? a.X1 : a.Y1;
+    const TExtended blo = x ? b.X0 : b.Y0, bhi = x ? b.X1 : b.Y1;
+    if (blo > ahi)
+        return TSign::Positive;
+    if (bhi < alo)
+        return TSign::Negative;
+    if (MakersOf(lines, a) == MakersOf(lines, b))
+        return TSign::Zero;
+    return a.W * b.W * FilteredSign([&]<typename T>() {
+               const TMeetOf<T> p = Meet(lines.Get<T>(a.P), lines.Get<T>(a.Q));
+               const TMeetOf<T> q = Meet(lines.Get<T>(b.P), lines.Get<T>(b.Q));
+               return x ? q.X * p.W - p.X * q.W : q.Y * p.W - p.Y * q.W;
+           });
+}
+
+bool IsSamePoint(const TPanelLines &lines, const TMeetPoint &a, const TMeetPoint &b)
+{
+    return CompareCoordinate(lines, a, b, true) == TSign::Zero && CompareCoordinate(lines, a, b, false) == TSign::Zero;
+}
