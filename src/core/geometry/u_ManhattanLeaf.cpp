@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -73,16 +74,18 @@ public:
                 AddPanel(TPlaneRect{FXs[i], FYs[j], FXs[i + 1], FYs[j + 1]}, {FHy[j], FVx[i + 1], FHy[j + 1], FVx[i]},
                          Nobody);
         }
-        // Just beyond the lower sides, where they are not the frame.
+        // Just beyond the lower sides, where they are not the frame: panels
+        // so thin that only the seeds lowest on the side itself take part
+        // (their parts are the costs there continued, exact all the same).
         if (FSquare.X0 > FFrame.X0) {
-            const TExtended w = FXs[1] - FXs[0];
+            const TExtended w = std::ldexp(FXs[1] - FXs[0], -20);
             const std::uint32_t beyond = FLines.Add(TManhattanLine::Grid(true, FSquare.X0 - w));
             for (std::size_t j = 0; j < ny; ++j)
                 AddPanel(TPlaneRect{FSquare.X0 - w, FYs[j], FSquare.X0, FYs[j + 1]},
                          {FHy[j], FVx[0], FHy[j + 1], beyond}, FVx[0]);
         }
         if (FSquare.Y0 > FFrame.Y0) {
-            const TExtended h = FYs[1] - FYs[0];
+            const TExtended h = std::ldexp(FYs[1] - FYs[0], -20);
             const std::uint32_t beyond = FLines.Add(TManhattanLine::Grid(false, FSquare.Y0 - h));
             for (std::size_t i = 0; i < nx; ++i)
                 AddPanel(TPlaneRect{FXs[i], FSquare.Y0 - h, FXs[i + 1], FSquare.Y0},
