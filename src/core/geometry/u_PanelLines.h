@@ -9,10 +9,9 @@
 #include <vector>
 
 // The lines of one square's Manhattan diagram and the points where they
-// meet, with the predicates on those points, each sign certain.
-
-// The lines of one square's diagram, each with its coefficients in the
-// filters' forms, made once, and in the exact form when first asked for.
+// meet, with the predicates on those points, each sign certain. Each line
+// keeps its coefficients in the first filter's form, made once, and in the
+// others when first asked for.
 class TPanelLines
 {
 public:
