@@ -241,6 +241,7 @@ private:
         TMeetPoint At;
         std::uint32_t Side;
         bool IsTo;
+        TPointMakers Makers;
     };
     std::vector<TEnd> FEnds;
     std::vector<TMeetPoint> FAlong;
@@ -261,11 +262,12 @@ void TManhattanLeaf::Sweep(const TGroup &group, int frameSide)
     std::vector<TEnd> &ends = FEnds;
     ends.clear();
     for (std::uint32_t k = 0; k < group.Sides.size(); ++k) {
-        ends.push_back({FSides[group.Sides[k]].From, k, false});
-        ends.push_back({FSides[group.Sides[k]].To, k, true});
+        const TSide &side = FSides[group.Sides[k]];
+        ends.push_back({side.From, k, false, MakersOf(FLines, side.From)});
+        ends.push_back({side.To, k, true, MakersOf(FLines, side.To)});
     }
     std::sort(ends.begin(), ends.end(), [&](const TEnd &a, const TEnd &b) {
-        return CompareCoordinate(FLines, a.At, b.At, byX) == TSign::Positive;
+        return CompareCoordinate(FLines, a.At, b.At, byX, &a.Makers, &b.Makers) == TSign::Positive;
     });
     // Each side's ends by their places among the distinct points.
     std::vector<TMeetPoint> &points = FAlong;
@@ -273,7 +275,9 @@ void TManhattanLeaf::Sweep(const TGroup &group, int frameSide)
     FFrom.resize(group.Sides.size());
     FTo.resize(group.Sides.size());
     for (std::size_t k = 0; k < ends.size(); ++k) {
-        if (k == 0 || CompareCoordinate(FLines, ends[k - 1].At, ends[k].At, byX) != TSign::Zero)
+        if (k == 0
+            || CompareCoordinate(FLines, ends[k - 1].At, ends[k].At, byX, &ends[k - 1].Makers, &ends[k].Makers)
+                   != TSign::Zero)
             points.push_back(ends[k].At);
         (ends[k].IsTo ? FTo : FFrom)[ends[k].Side] = static_cast<std::uint32_t>(points.size() - 1);
     }

@@ -99,26 +99,7 @@ TSign SideAt(const TPanelLines &lines, std::uint32_t l, const TMeetPoint &m)
            });
 }
 
-namespace {
-
-// What makes a point, as far as it tells the point without arithmetic: the
-// cost planes (a seed with the signs of its panel: one linear function)
-// that agree there and the grid lines through it. Two difference lines that
-// share a plane meet where their three planes agree, a difference and a grid
-// line where two planes agree on that line; any two lines that meet at a
-// point of the same makers meet at that one point. Two differences of four
-// planes keep their pairs. Points on grid lines defined from either side of
-// a seed's line thus share their makers.
-struct TMakers
-{
-    std::array<std::uint32_t, 4> Items{};
-    std::size_t Count = 0;
-    bool Paired = false;
-
-    bool operator==(const TMakers &) const = default;
-};
-
-TMakers MakersOf(const TPanelLines &lines, const TMeetPoint &m)
+TPointMakers MakersOf(const TPanelLines &lines, const TMeetPoint &m)
 {
     // On a seed's own line its two planes across the line agree: the sign
     // there is taken as +.
@@ -150,7 +131,7 @@ TMakers MakersOf(const TPanelLines &lines, const TMeetPoint &m)
             counts[k] = 1;
         }
     }
-    TMakers out;
+    TPointMakers out;
     for (int k = 0; k < 2; ++k) {
         for (std::size_t j = 0; j < counts[k]; ++j)
             out.Items[out.Count++] = items[k][j];
@@ -184,9 +165,13 @@ TMakers MakersOf(const TPanelLines &lines, const TMeetPoint &m)
     return out;
 }
 
-} // namespace
-
 TSign CompareCoordinate(const TPanelLines &lines, const TMeetPoint &a, const TMeetPoint &b, bool x)
+{
+    return CompareCoordinate(lines, a, b, x, nullptr, nullptr);
+}
+
+TSign CompareCoordinate(const TPanelLines &lines, const TMeetPoint &a, const TMeetPoint &b, bool x,
+                        const TPointMakers *ma, const TPointMakers *mb)
 {
     if ((a.P == b.P && a.Q == b.Q) || (a.P == b.Q && a.Q == b.P))
         return TSign::Zero;
@@ -196,7 +181,7 @@ TSign CompareCoordinate(const TPanelLines &lines, const TMeetPoint &a, const TMe
         return TSign::Positive;
     if (bhi < alo)
         return TSign::Negative;
-    if (MakersOf(lines, a) == MakersOf(lines, b))
+    if (ma != nullptr && mb != nullptr ? *ma == *mb : MakersOf(lines, a) == MakersOf(lines, b))
         return TSign::Zero;
     return a.W * b.W * FilteredSign([&]<typename T>() {
                const TMeetOf<T> p = Meet(lines.Get<T>(a.P), lines.Get<T>(a.Q));

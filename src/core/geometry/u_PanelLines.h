@@ -3,6 +3,8 @@
 #include "base/u_PlaneTypes.h"
 #include "predicates/u_ManhattanLines.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -85,5 +87,27 @@ TSign SideAt(const TPanelLines &lines, std::uint32_t l, const TMeetPoint &m);
 // Whether two points are one.
 bool IsSamePoint(const TPanelLines &lines, const TMeetPoint &a, const TMeetPoint &b);
 
-// The sign of b's x less a's (`x`), or of b's y less a's.
+// What makes a point, as far as it tells the point without arithmetic: the
+// cost planes (a seed with the signs of its panel: one linear function)
+// that agree there and the grid lines through it. Two difference lines that
+// share a plane meet where their three planes agree, a difference and a grid
+// line where two planes agree on that line; any two lines that meet at a
+// point of the same makers meet at that one point. Two differences of four
+// planes keep their pairs. Points on grid lines defined from either side of
+// a seed's line thus share their makers.
+struct TPointMakers
+{
+    std::array<std::uint32_t, 4> Items{};
+    std::size_t Count = 0;
+    bool Paired = false;
+
+    bool operator==(const TPointMakers &) const = default;
+};
+
+TPointMakers MakersOf(const TPanelLines &lines, const TMeetPoint &m);
+
+// The sign of b's x less a's (`x`), or of b's y less a's; with the points'
+// makers where the caller keeps them.
 TSign CompareCoordinate(const TPanelLines &lines, const TMeetPoint &a, const TMeetPoint &b, bool x);
+TSign CompareCoordinate(const TPanelLines &lines, const TMeetPoint &a, const TMeetPoint &b, bool x,
+                        const TPointMakers *ma, const TPointMakers *mb);
