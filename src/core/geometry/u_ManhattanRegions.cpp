@@ -1,6 +1,7 @@
 #include "geometry/u_ManhattanRegions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -68,29 +69,49 @@ TClip Clip(const TPanelLines &lines, TRegion &region, std::uint32_t l, std::vect
     return TClip::Kept;
 }
 
-// The sign of a's cost less b's at a corner of the panel (an exact point).
-TSign CornerSign(const TPanelLines &lines, std::uint32_t a, std::uint32_t b, const TPlaneRect &panel, TExtended x,
-                 TExtended y)
+// The panel's corners and each seed's plane there, in the extended type:
+// the panel's planes, which beyond a square's side (x < X0 say) are those
+// just inside it continued, not the costs themselves.
+struct TPanelCorners
 {
-    // Offsets of dyadic points are exact sums; in the extended type each
-    // product and the difference round by at most 2^-64 of their magnitude,
-    // so the difference computed lies within 2^-62 of the two products'
-    // magnitudes of the exact one, and only inside that the filters are asked.
-    // The panel's planes, which beyond a square's side (x < X0 say) are
-    // those just inside it continued, not the costs themselves.
-    const TLocalSite &p = lines.Sites()[a], &q = lines.Sites()[b];
-    const auto plane = [&panel, x, y](const TLocalSite &site) {
-        const TExtended dx = site.X < panel.X1 ? x - site.X : site.X - x;
-        const TExtended dy = site.Y < panel.Y1 ? y - site.Y : site.Y - y;
-        return static_cast<TExtended>(site.Factor) * (dx + dy);
-    };
-    const TExtended ca = plane(p), cb = plane(q);
+    TExtended Xs[4], Ys[4];
+    std::vector<std::array<TExtended, 4>> Planes;
+
+    void Fill(const TPanelLines &lines, const TPlaneRect &panel, const std::vector<std::uint32_t> &seeds)
+    {
+        const TExtended xs[4] = {panel.X0, panel.X1, panel.X1, panel.X0};
+        const TExtended ys[4] = {panel.Y0, panel.Y0, panel.Y1, panel.Y1};
+        std::copy(std::begin(xs), std::end(xs), Xs);
+        std::copy(std::begin(ys), std::end(ys), Ys);
+        Planes.resize(lines.Sites().size());
+        for (const std::uint32_t i : seeds) {
+            const TLocalSite &site = lines.Sites()[i];
+            for (int k = 0; k < 4; ++k) {
+                const TExtended dx = site.X < panel.X1 ? xs[k] - site.X : site.X - xs[k];
+                const TExtended dy = site.Y < panel.Y1 ? ys[k] - site.Y : site.Y - ys[k];
+                Planes[i][static_cast<std::size_t>(k)] = static_cast<TExtended>(site.Factor) * (dx + dy);
+            }
+        }
+    }
+};
+
+// The sign of a's plane less b's at corner k of the panel. Offsets of dyadic
+// points are exact sums; in the extended type each product and the
+// difference round by at most 2^-64 of their magnitude, so the difference
+// computed lies within 2^-62 of the two products' magnitudes of the exact
+// one, and only inside that the filters are asked.
+TSign CornerSign(const TPanelLines &lines, std::uint32_t a, std::uint32_t b, const TPlaneRect &panel,
+                 const TPanelCorners &corners, int k)
+{
+    const TExtended ca = corners.Planes[a][static_cast<std::size_t>(k)];
+    const TExtended cb = corners.Planes[b][static_cast<std::size_t>(k)];
     const TExtended bound = 0x1p-62L * (std::fabs(ca) + std::fabs(cb));
     if (ca - cb > bound)
         return TSign::Positive;
     if (ca - cb < -bound)
         return TSign::Negative;
     const TManhattanLine d = lines.Difference(a, b, panel);
+    const TExtended x = corners.Xs[k], y = corners.Ys[k];
     return FilteredSign([&]<typename T>() {
         const TLineOf<T> l = LineCoefficients<T>(d, lines.Sites());
         return l.Nx * T(x) + l.Ny * T(y) + l.K;
@@ -100,22 +121,18 @@ TSign CornerSign(const TPanelLines &lines, std::uint32_t a, std::uint32_t b, con
 // The seeds that may own part of the panel: those that the lowest seed at
 // some corner does not beat at all four (a linear difference is positive
 // throughout when it is at the corners), or tie throughout as an earlier one.
-void Survivors(const TPanelLines &lines, const TPlaneRect &panel, const std::vector<std::uint32_t> &seeds,
-               std::vector<std::uint32_t> &alive)
+void Survivors(const TPanelLines &lines, const TPlaneRect &panel, const TPanelCorners &corners,
+               const std::vector<std::uint32_t> &seeds, std::vector<std::uint32_t> &alive)
 {
-    const TExtended xs[4] = {panel.X0, panel.X1, panel.X1, panel.X0};
-    const TExtended ys[4] = {panel.Y0, panel.Y0, panel.Y1, panel.Y1};
-    const std::vector<TLocalSite> &sites = lines.Sites();
     std::uint32_t champions[4];
-    for (int c = 0; c < 4; ++c) {
-        // A rough choice: any champion makes the test sound.
+    for (std::size_t c = 0; c < 4; ++c) {
+        // A rough choice (the plane's value, not the cost): any champion
+        // makes the test sound.
         TExtended best = HUGE_VALL;
         champions[c] = seeds.front();
         for (const std::uint32_t i : seeds) {
-            const TLocalSite &s = sites[i];
-            const TExtended cost = static_cast<TExtended>(s.Factor) * (std::fabs(xs[c] - s.X) + std::fabs(ys[c] - s.Y));
-            if (cost < best) {
-                best = cost;
+            if (corners.Planes[i][c] < best) {
+                best = corners.Planes[i][c];
                 champions[c] = i;
             }
         }
@@ -129,7 +146,7 @@ void Survivors(const TPanelLines &lines, const TPlaneRect &panel, const std::vec
                 continue;
             bool above = true, tie = true;
             for (int k = 0; k < 4 && (above || tie); ++k) {
-                const TSign s = CornerSign(lines, b, m, panel, xs[k], ys[k]);
+                const TSign s = CornerSign(lines, b, m, panel, corners, k);
                 above = above && s == TSign::Positive;
                 tie = tie && s == TSign::Zero;
             }
@@ -146,15 +163,13 @@ namespace {
 
 // Seed b's part of the panel, clipped from `whole` by each other seed of
 // `alive`; false where it has no area.
-bool RegionOf(TPanelLines &lines, const TPlaneRect &panel, const TRegion &whole,
+bool RegionOf(TPanelLines &lines, const TPlaneRect &panel, const TPanelCorners &corners, const TRegion &whole,
               const std::vector<std::uint32_t> &alive, std::uint32_t b, TRegion &region)
 {
     thread_local std::vector<std::uint32_t> scratch;
     thread_local std::vector<TSign> signs;
     region = whole;
     region.Owner = b;
-    const TExtended xs[4] = {panel.X0, panel.X1, panel.X1, panel.X0};
-    const TExtended ys[4] = {panel.Y0, panel.Y0, panel.Y1, panel.Y1};
     for (const std::uint32_t j : alive) {
         if (j == b)
             continue;
@@ -163,7 +178,7 @@ bool RegionOf(TPanelLines &lines, const TPlaneRect &panel, const TRegion &whole,
         // cut (or nothing is left) without a line.
         bool negative = false, positive = false;
         for (int k = 0; k < 4; ++k) {
-            const TSign c = CornerSign(lines, b, j, panel, xs[k], ys[k]);
+            const TSign c = CornerSign(lines, b, j, panel, corners, k);
             negative = negative || c == TSign::Negative;
             positive = positive || c == TSign::Positive;
         }
@@ -196,11 +211,13 @@ void PanelRegions(TPanelLines &lines, const TPlaneRect &panel, const std::uint32
                   const std::vector<std::uint32_t> &seeds, std::vector<TRegion> &out)
 {
     thread_local std::vector<std::uint32_t> alive;
-    Survivors(lines, panel, seeds, alive);
+    thread_local TPanelCorners corners;
+    corners.Fill(lines, panel, seeds);
+    Survivors(lines, panel, corners, seeds, alive);
     const TRegion whole = WholePanel(lines, sides);
     TRegion region;
     for (const std::uint32_t b : alive) {
-        if (RegionOf(lines, panel, whole, alive, b, region))
+        if (RegionOf(lines, panel, corners, whole, alive, b, region))
             out.push_back(region);
     }
 }
@@ -209,9 +226,11 @@ bool OwnsPartOfPanel(TPanelLines &lines, const TPlaneRect &panel, const std::uin
                      const std::vector<std::uint32_t> &seeds, std::uint32_t b)
 {
     thread_local std::vector<std::uint32_t> alive;
-    Survivors(lines, panel, seeds, alive);
+    thread_local TPanelCorners corners;
+    corners.Fill(lines, panel, seeds);
+    Survivors(lines, panel, corners, seeds, alive);
     if (std::find(alive.begin(), alive.end(), b) == alive.end())
         return false;
     TRegion region;
-    return RegionOf(lines, panel, WholePanel(lines, sides), alive, b, region);
+    return RegionOf(lines, panel, corners, WholePanel(lines, sides), alive, b, region);
 }
