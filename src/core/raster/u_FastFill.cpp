@@ -5,7 +5,7 @@
 #include "base/u_Const.h"
 #include "base/u_Workers.h"
 
-#include "raster/u_PairDominance.h"
+#include "predicates/u_PairDominance.h"
 #include "raster/u_SeedBuckets.h"
 #include "raster/u_WeightedDistance.h"
 

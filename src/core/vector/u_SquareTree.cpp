@@ -4,7 +4,7 @@
 #include "base/u_Workers.h"
 #include "geometry/u_ManhattanAreas.h"
 #include "geometry/u_Tolerances.h"
-#include "raster/u_PairDominance.h"
+#include "predicates/u_PairDominance.h"
 #include "vector/u_AreaByFactors.h"
 
 #include <algorithm>

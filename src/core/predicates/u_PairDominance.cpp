@@ -1,4 +1,4 @@
-#include "raster/u_PairDominance.h"
+#include "predicates/u_PairDominance.h"
 
 #include <algorithm>
 #include <cmath>
