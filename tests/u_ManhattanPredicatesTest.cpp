@@ -5,6 +5,8 @@
 #include "geometry/u_ManhattanRegions.h"
 #include "predicates/u_ManhattanLines.h"
 
+#include "u_ExactRational.h"
+
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -14,24 +16,10 @@
 
 namespace {
 
-// A finite extended value exactly, by its significand and exponent.
-mpq_class Exact(TExtended v)
-{
-    int exponent = 0;
-    const TExtended fraction = std::frexp(v, &exponent);
-    mpq_class r(mpz_class(static_cast<unsigned long>(std::ldexp(std::fabs(fraction), 64))));
-    exponent -= 64;
-    if (exponent >= 0)
-        mpq_mul_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(exponent));
-    else
-        mpq_div_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(-exponent));
-    return v < 0 ? mpq_class(-r) : r;
-}
-
 // Whether the bounds hold the value (unbounded ends hold anything).
 bool Holds(TExtended lo, TExtended hi, const mpq_class &v)
 {
-    return (!std::isfinite(lo) || Exact(lo) <= v) && (!std::isfinite(hi) || v <= Exact(hi));
+    return (!std::isfinite(lo) || ExactRational(lo) <= v) && (!std::isfinite(hi) || v <= ExactRational(hi));
 }
 
 // A seed's plane in a panel whose costs take their signs from its corner
@@ -45,7 +33,7 @@ TPlane PlaneOf(const TLocalSite &s, const TPlaneRect &panel)
 {
     const int sx = s.X < panel.X1 ? 1 : -1, sy = s.Y < panel.Y1 ? 1 : -1;
     const mpq_class f(s.Factor);
-    return {f * sx, f * sy, -f * (sx * Exact(s.X) + sy * Exact(s.Y))};
+    return {f * sx, f * sy, -f * (sx * ExactRational(s.X) + sy * ExactRational(s.Y))};
 }
 
 mpq_class CostAt(const TLocalSite &s, const TPlaneRect &panel, const mpq_class &x, const mpq_class &y)
@@ -66,9 +54,9 @@ TPlane ExactLine(const TPanelLines &lines, std::uint32_t i, const PanelOf &panel
 {
     const TManhattanLine &l = lines.Line(i);
     if (l.Kind == TManhattanLine::TKind::Vertical)
-        return {1, 0, -Exact(l.Value)};
+        return {1, 0, -ExactRational(l.Value)};
     if (l.Kind == TManhattanLine::TKind::Horizontal)
-        return {0, 1, -Exact(l.Value)};
+        return {0, 1, -ExactRational(l.Value)};
     const TPlaneRect panel = panelOf(i);
     const TPlane a = PlaneOf(lines.Sites()[l.A], panel), b = PlaneOf(lines.Sites()[l.B], panel);
     return {a.A - b.A, a.B - b.B, a.C - b.C};
@@ -243,7 +231,8 @@ TEST(ManhattanRegionsTest, PartsTileThePanelEachOwnedByItsLowestSeed)
             }
             EXPECT_EQ(part.Owner, owner) << "trial " << trial;
         }
-        EXPECT_EQ(total, (Exact(x1) - Exact(x0)) * (Exact(y1) - Exact(y0))) << "trial " << trial;
+        EXPECT_EQ(total, (ExactRational(x1) - ExactRational(x0)) * (ExactRational(y1) - ExactRational(y0)))
+            << "trial " << trial;
     }
     // A good share of the panels are shared by two seeds or more.
     EXPECT_GT(shared, 100);

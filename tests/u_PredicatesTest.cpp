@@ -8,6 +8,8 @@
 #include "predicates/u_Interval.h"
 #include "predicates/u_RootSign.h"
 
+#include "u_ExactRational.h"
+
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -18,24 +20,9 @@
 
 namespace {
 
-// An extended value exactly, by its significand and exponent (beyond the
-// range of doubles too).
-mpq_class Rational(TExtended v)
-{
-    int exponent = 0;
-    const TExtended fraction = std::frexp(v, &exponent);
-    mpq_class r(mpz_class(static_cast<unsigned long>(std::ldexp(std::fabs(fraction), 64))));
-    exponent -= 64;
-    if (exponent >= 0)
-        mpq_mul_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(exponent));
-    else
-        mpq_div_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(-exponent));
-    return v < 0 ? mpq_class(-r) : r;
-}
-
 bool Holds(const TInterval &i, const mpq_class &exact)
 {
-    return Rational(i.Lo()) <= exact && exact <= Rational(i.Hi());
+    return ExactRational(i.Lo()) <= exact && exact <= ExactRational(i.Hi());
 }
 
 // Doubles of every kind the diagram meets: half-integers, factors near 1
@@ -71,8 +58,8 @@ TEST(IntervalTest, HoldsTheExactValueOfSumsAndProducts)
         const TInterval root = TInterval(std::fabs(a)).Sqrt();
         mpf_class f(std::fabs(a), 4000);
         f = sqrt(f);
-        ASSERT_LE(mpf_class(Rational(root.Lo()), 4000), f);
-        ASSERT_GE(mpf_class(Rational(root.Hi()), 4000), f);
+        ASSERT_LE(mpf_class(ExactRational(root.Lo()), 4000), f);
+        ASSERT_GE(mpf_class(ExactRational(root.Hi()), 4000), f);
     }
 }
 

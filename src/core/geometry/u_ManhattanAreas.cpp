@@ -36,12 +36,14 @@ bool ManhattanLowerThroughout(const TPlaneSite &a, const TPlaneSite &b, const TP
             // Distances of dyadic points are exact sums; b's cost less a's.
             // In the extended type each product and the difference round by
             // at most 2^-64 of their magnitude, so the computed difference
-            // lies within 2^-62 (pb + pa) of the exact one (underflow aside,
-            // which the bound's floor covers); only inside that the
-            // filtered predicate is asked.
+            // lies within 2^-63 (pb + pa) (1 + 2^-64) of the exact one, less
+            // than the 2^-62 (pb + pa) allowed; only inside that the filtered
+            // predicate is asked. Nothing underflows: a product of a double
+            // and a distance of 0 or at least 2^-14 is 0 or at least
+            // 2^-1088, far inside the extended type's normal range.
             const TExtended da = PlaneDistance(a, x, y, false), db = PlaneDistance(b, x, y, false);
             const TExtended pa = static_cast<TExtended>(a.Factor) * da, pb = static_cast<TExtended>(b.Factor) * db;
-            const TExtended bound = 0x1p-62L * (std::fabs(pa) + std::fabs(pb)) + 0x1p-16000L;
+            const TExtended bound = 0x1p-62L * (std::fabs(pa) + std::fabs(pb));
             TSign s = pb - pa > bound ? TSign::Positive : pb - pa < -bound ? TSign::Negative : TSign::Zero;
             if (s == TSign::Zero)
                 s = FilteredSign([&]<typename T>() { return T(b.Factor) * T(db) - T(a.Factor) * T(da); });

@@ -327,7 +327,11 @@ std::uint32_t TManhattanLeaf::Register(const TMeetPoint &p)
 namespace {
 
 // Where a point is written: from its bounds where they are within 2^-30 px,
-// else from its exact coordinates; exactly on a grid line it lies on.
+// else from its exact coordinates; exactly on a grid line it lies on. The
+// middle of bounds that narrow lies within 2^-31 px of the exact point, so
+// the file's three decimals (0.001 px) differ from the exact point's rounded
+// only where that lies within 2^-31 px of a rounding boundary; nothing is
+// decided by it.
 TPlanePoint WrittenAt(const TPanelLines &lines, const TMeetPoint &m, const TPlaneRect &square)
 {
     const TManhattanLine &p = lines.Line(m.P), &q = lines.Line(m.Q);

@@ -98,8 +98,10 @@ struct TPanelCorners
 // The sign of a's plane less b's at corner k of the panel. Offsets of dyadic
 // points are exact sums; in the extended type each product and the
 // difference round by at most 2^-64 of their magnitude, so the difference
-// computed lies within 2^-62 of the two products' magnitudes of the exact
-// one, and only inside that the filters are asked.
+// computed lies within 2^-63 (1 + 2^-64) of the two products' magnitudes of
+// the exact one, inside the 2^-62 allowed, and only inside that the filters
+// are asked. A product of a double and such a sum is 0 or at least 2^-1088,
+// so none underflows.
 TSign CornerSign(const TPanelLines &lines, std::uint32_t a, std::uint32_t b, const TPlaneRect &panel,
                  const TPanelCorners &corners, int k)
 {

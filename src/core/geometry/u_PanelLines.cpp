@@ -16,23 +16,9 @@ std::uint32_t TPanelLines::Add(const TManhattanLine &line)
 
 bool TPanelLines::Same(std::uint32_t i, std::uint32_t j) const
 {
-    const TManhattanLine &p = FLines[i], &q = FLines[j];
-    if (p.Kind != TManhattanLine::TKind::Difference && p.Kind == q.Kind)
-        return p.Value == q.Value;
-    const auto minor = [&]<typename T>(int which) {
-        const TLineOf<T> &a = Get<T>(i), &b = Get<T>(j);
-        if (which == 0)
-            return a.Nx * b.Ny - a.Ny * b.Nx;
-        if (which == 1)
-            return a.Nx * b.K - a.K * b.Nx;
-        return a.Ny * b.K - a.K * b.Ny;
-    };
-    for (int which = 0; which < 3; ++which) {
-        const TMaybeSign s = CertainSign(minor.template operator()<TFastNumber>(which));
-        if (s && *s != TSign::Zero)
-            return false;
-    }
-    return SameManhattanLine(p, q, FSites);
+    if (const std::optional<bool> known = SameByName(FLines[i], FLines[j]))
+        return *known;
+    return ProportionalLines([&]<typename T>() { return std::pair{Get<T>(i), Get<T>(j)}; });
 }
 
 TManhattanLine TPanelLines::Difference(std::uint32_t a, std::uint32_t b, const TPlaneRect &panel) const
@@ -45,8 +31,14 @@ TManhattanLine TPanelLines::Difference(std::uint32_t a, std::uint32_t b, const T
 namespace {
 
 // Bounds of n / d from the first filter's values and error bounds, d's sign
-// certain: the quotients of the ends, each rounded once or twice by 2^-64 of
-// itself in the extended type, widened by 2^-60 of their size.
+// certain (so d's interval holds no zero): the extremes of the quotients of
+// the ends. In the extended type an end (a double plus or less another) and
+// its quotient round by at most 2^-64 each, so a computed quotient lies
+// within (1 + 2^-64)^2 - 1 < 2^-62 of itself of the exact one; widening by
+// 2^-60 of its size covers that, and the widening's own rounding (2^-64 of
+// the end, a sixteenth of the shift). A zero end is exact: a nonzero
+// difference of doubles never rounds to zero, nor does a quotient of values
+// from doubles (at least 2^-2100) underflow.
 void QuotientBounds(const TFastNumber &n, const TFastNumber &d, TExtended &lo, TExtended &hi)
 {
     const TExtended nv = n.Value(), ne = n.Error(), dv = d.Value(), de = d.Error();
@@ -58,8 +50,8 @@ void QuotientBounds(const TFastNumber &n, const TFastNumber &d, TExtended &lo, T
         hi = HUGE_VALL;
         return;
     }
-    lo -= std::fabs(lo) * 0x1p-60L + 0x1p-16000L;
-    hi += std::fabs(hi) * 0x1p-60L + 0x1p-16000L;
+    lo -= std::fabs(lo) * 0x1p-60L;
+    hi += std::fabs(hi) * 0x1p-60L;
 }
 
 } // namespace

@@ -34,8 +34,7 @@ public:
     template <typename T>
     const TLineOf<T> &Get(std::uint32_t i) const;
 
-    // Whether lines i and j are one line (SameManhattanLine, from the
-    // coefficients kept here).
+    // Whether lines i and j are one line, from the coefficients kept here.
     bool Same(std::uint32_t i, std::uint32_t j) const;
 
     // The difference of seeds a and b (a's cost less b's) in a panel whose

@@ -4,6 +4,8 @@
 #include "predicates/u_RootSign.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 // The lines of a Manhattan diagram. Between the lines x = X and y = Y through
 // the seeds (a panel) each seed's cost is linear, f (sx (x - X) + sy (y - Y))
@@ -81,29 +83,37 @@ T ScaledValue(const TLineOf<T> &l, const TMeetOf<T> &m)
     return l.Nx * m.X + l.Ny * m.Y + l.K * m.W;
 }
 
-// Whether two lines are one: their coefficients are proportional, which the
-// three minors tell exactly.
-template <typename Sites>
-bool SameManhattanLine(const TManhattanLine &p, const TManhattanLine &q, const Sites &sites)
+// Whether two lines are one by what names them alone: grid lines of one
+// direction by their values, differences of the same seeds and signs (either
+// way round); empty where only their coefficients can tell.
+inline std::optional<bool> SameByName(const TManhattanLine &p, const TManhattanLine &q)
 {
     if (p.Kind != TManhattanLine::TKind::Difference && p.Kind == q.Kind)
         return p.Value == q.Value;
-    // The same difference, or its negative (the seeds swapped).
     const auto swapped = [](std::uint8_t signs) { return static_cast<std::uint8_t>((signs >> 2) | (signs << 2 & 12)); };
     if (p.Kind == TManhattanLine::TKind::Difference && q.Kind == p.Kind
         && ((p.A == q.A && p.B == q.B && p.Signs == q.Signs)
             || (p.A == q.B && p.B == q.A && p.Signs == swapped(q.Signs))))
         return true;
+    return std::nullopt;
+}
+
+// Whether two lines are one: their coefficients, which `pair` gives in each
+// number type (a generic callable returning the two TLineOf<T>), are
+// proportional, as the three minors tell exactly. Any minor the first filter
+// finds nonzero settles it: borders at 45 degrees are parallel, their first
+// minor zero but not to the filter.
+template <typename Pair>
+bool ProportionalLines(const Pair &pair)
+{
     const auto minor = [&]<typename T>(int which) {
-        const TLineOf<T> a = LineCoefficients<T>(p, sites), b = LineCoefficients<T>(q, sites);
+        const auto [a, b] = pair.template operator()<T>();
         if (which == 0)
             return a.Nx * b.Ny - a.Ny * b.Nx;
         if (which == 1)
             return a.Nx * b.K - a.K * b.Nx;
         return a.Ny * b.K - a.K * b.Ny;
     };
-    // Any minor the first filter finds nonzero settles it: borders at 45
-    // degrees are parallel, their first minor zero but not to the filter.
     for (int which = 0; which < 3; ++which) {
         const TMaybeSign s = CertainSign(minor.template operator()<TFastNumber>(which));
         if (s && *s != TSign::Zero)
@@ -113,4 +123,15 @@ bool SameManhattanLine(const TManhattanLine &p, const TManhattanLine &q, const S
         return FilteredSign([&]<typename T>() { return minor.template operator()<T>(which); });
     };
     return exact(0) == TSign::Zero && exact(1) == TSign::Zero && exact(2) == TSign::Zero;
+}
+
+// Whether two lines, their seeds indices into `sites`, are one.
+template <typename Sites>
+bool SameManhattanLine(const TManhattanLine &p, const TManhattanLine &q, const Sites &sites)
+{
+    if (const std::optional<bool> known = SameByName(p, q))
+        return *known;
+    return ProportionalLines([&]<typename T>() {
+        return std::pair{LineCoefficients<T>(p, sites), LineCoefficients<T>(q, sites)};
+    });
 }
