@@ -12,11 +12,30 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 
 namespace {
 
 constexpr TExtended Pi = std::numbers::pi_v<TExtended>;
+
+// -v as the first filter's arithmetic makes it from a negated operand: a
+// product is symmetric in sign, value and bound alike, and an exact zero
+// comes out as the zero it is.
+TFastNumber Negated(const TFastNumber &v) { return v.Value() == 0 && v.Error() == 0 ? v : -v; }
+
+// The other of two crossings of one line with a conic, in the first filter's
+// form: its root's terms, the only ones that depend on which, negated.
+TRootPointOf<TFastNumber> RootMirrored(const TRootPointOf<TFastNumber> &p)
+{
+    return {p.X0, Negated(p.X1), p.Y0, Negated(p.Y1), p.Den, p.D};
+}
+
+// The same for its offset from the circle's centre.
+TRootVectorOf<TFastNumber> RootMirrored(const TRootVectorOf<TFastNumber> &v)
+{
+    return {{v.X.A, Negated(v.X.B), v.X.P}, {v.Y.A, Negated(v.Y.B), v.Y.P}};
+}
 
 template <typename T>
 TLineOf<T> AsLine(const TConicOf<T> &q)
@@ -227,11 +246,13 @@ private:
             TConstraint &c = FConstraints.back();
             const auto constraint = static_cast<int>(k);
             if (Circle()) {
-                const TSign radicand =
-                    FilteredSign([&]<typename T>() { return AxisRadicand<T>(Conic<T>(), side.Vertical, side.Value); });
+                TEvent lesser(TMaking::Side, constraint, true, -1);
+                Prepare(lesser);
+                const TSign radicand = FilteredSignFrom(lesser.Fast.D, [&]<typename T>() {
+                    return AxisRadicand<T>(Conic<T>(), side.Vertical, side.Value);
+                });
                 if (radicand == TSign::Positive) {
-                    c.Lesser = AddEvent(TEvent(TMaking::Side, constraint, true, -1));
-                    c.Greater = AddEvent(TEvent(TMaking::Side, constraint, true, 1));
+                    std::tie(c.Lesser, c.Greater) = AddBoth(lesser);
                     // On the arc from the lesser crossing up to the greater
                     // (ordered along the side line): right of that chord.
                     c.ArcSign = side.Vertical ? static_cast<TSign>(side.Normal) : static_cast<TSign>(-side.Normal);
@@ -283,13 +304,36 @@ private:
         });
     }
 
-    int AddEvent(TEvent e)
+    // The first filter's form of an event's point.
+    void Prepare(TEvent &e) const { e.Fast = Make<TFastNumber>(e); }
+
+    int AddPrepared(TEvent e)
     {
-        e.Fast = Make<TFastNumber>(e);
         if (Circle())
             e.Radial = FromCentre(Conic<TFastNumber>(), FSignA, e.Fast);
         FEvents.push_back(e);
         return static_cast<int>(FEvents.size() - 1);
+    }
+
+    int AddEvent(TEvent e)
+    {
+        Prepare(e);
+        return AddPrepared(e);
+    }
+
+    // Two crossings of one line, from the prepared lesser (Which -1): the
+    // greater differs only in the sign of the root's terms, which the
+    // arithmetic gives exactly as it would have made them.
+    std::pair<int, int> AddBoth(const TEvent &lesser)
+    {
+        const int first = AddPrepared(lesser);
+        TEvent greater = FEvents.back();
+        greater.Which = 1;
+        greater.Fast = RootMirrored(greater.Fast);
+        if (Circle())
+            greater.Radial = RootMirrored(greater.Radial);
+        FEvents.push_back(greater);
+        return {first, static_cast<int>(FEvents.size() - 1)};
     }
 
     // The third seeds that may be lower than the pair somewhere on its
@@ -361,16 +405,15 @@ private:
             c.Initial = FilteredSign([&]<typename T>() { return line.template operator()<T>().K; });
             return;
         }
-        const TSign radicand = FilteredSign(
-            [&]<typename T>() { return LineConicRadicand<T>(Conic<T>(), line.template operator()<T>(), nx); });
-        TEvent e{TMaking::Meeting, constraint, radicand == TSign::Positive, 0};
+        TEvent e{TMaking::Meeting, constraint, true, -1};
         e.SignNx = nx;
         e.SignNy = ny;
+        Prepare(e);
+        const TSign radicand = FilteredSignFrom(e.Fast.D, [&]<typename T>() {
+            return LineConicRadicand<T>(Conic<T>(), line.template operator()<T>(), nx);
+        });
         if (radicand == TSign::Positive) {
-            e.Which = -1;
-            c.Lesser = AddEvent(e);
-            e.Which = 1;
-            c.Greater = AddEvent(e);
+            std::tie(c.Lesser, c.Greater) = AddBoth(e);
             const TEvent &greater = FEvents[static_cast<std::size_t>(c.Greater)];
             // Right of the chord from the lesser point to the greater:
             // n.(dy, -dx) with d along (X1, Y1) of the greater.
@@ -381,8 +424,11 @@ private:
             });
             return;
         }
-        if (radicand == TSign::Zero)
+        if (radicand == TSign::Zero) {
+            e.Toggles = false;
+            e.Which = 0;
             AddEvent(e);
+        }
         c.Initial = FilteredSign([&]<typename T>() {
             const TConicOf<T> &q = Conic<T>();
             const TLineOf<T> l = line.template operator()<T>();
@@ -400,17 +446,17 @@ private:
         const TSign by = FilteredSign([&]<typename T>() { return Conic<T>().By; });
         const TSign thirdA = FThirdSignA[j];
         if (thirdA != TSign::Zero) {
-            const TSign radicand = FilteredSign(
-                [&]<typename T>() { return LineConicRadicand<T>(ThirdConic<T>(j), AsLine(Conic<T>()), bx); });
-            TEvent e{TMaking::OnLine, constraint, radicand == TSign::Positive, 0};
+            TEvent e{TMaking::OnLine, constraint, true, -1};
             e.SignNx = bx;
             e.SignNy = by;
+            Prepare(e);
+            const TSign radicand = FilteredSignFrom(
+                e.Fast.D, [&]<typename T>() { return LineConicRadicand<T>(ThirdConic<T>(j), AsLine(Conic<T>()), bx); });
             if (radicand == TSign::Positive) {
-                e.Which = -1;
-                AddEvent(e);
-                e.Which = 1;
-                AddEvent(e);
+                AddBoth(e);
             } else if (radicand == TSign::Zero) {
+                e.Toggles = false;
+                e.Which = 0;
                 AddEvent(e);
             }
             // Far along the line Q_ac has the sign of its A.

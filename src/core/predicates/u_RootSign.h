@@ -127,13 +127,21 @@ TMaybeSign CertainSign(const TTwoRootSumOf<TRoundedOf<F>> &v)
 // turn with the filters' numbers (doubles with a bound of their rounding,
 // then intervals of the extended type) and, only where both leave the sign
 // open, exactly. Written once for all three, so that no filter and the exact
-// path can disagree on what they evaluate.
-template <typename Expression>
-TSign FilteredSign(const Expression &expression)
+// path can disagree on what they evaluate. FilteredSignFrom takes the first
+// filter's value where the caller already computed it, by the same
+// arithmetic as `expression` with the first filter's numbers.
+template <typename Fast, typename Expression>
+TSign FilteredSignFrom(const Fast &fast, const Expression &expression)
 {
-    if (const TMaybeSign s = CertainSign(expression.template operator()<TFastNumber>()))
+    if (const TMaybeSign s = CertainSign(fast))
         return *s;
     if (const TMaybeSign s = CertainSign(expression.template operator()<TInterval>()))
         return *s;
     return ExactSign(expression.template operator()<TDyadic>());
+}
+
+template <typename Expression>
+TSign FilteredSign(const Expression &expression)
+{
+    return FilteredSignFrom(expression.template operator()<TFastNumber>(), expression);
 }
