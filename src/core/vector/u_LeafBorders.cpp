@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <string_view>
 
@@ -50,50 +51,73 @@ private:
 
 namespace {
 
-// All runs' points, keys and pieces in one numbering, in the leaves' order,
-// each run given back as soon as it is copied.
-TLeafEdges Gather(std::vector<TLeafEdges> &found)
+// A run's edges in vectors of their own size, from the scratch they were
+// traced into: what every run holds until the points are joined.
+TLeafEdges Fitted(TLeafEdges &scratch)
 {
-    TLeafEdges all;
-    {
-        std::size_t points = 0, keys = 0, pieces = 0, lines = 0, frames = 0;
-        for (const TLeafEdges &run : found) {
-            points += run.Points.size();
-            keys += run.Keys.size();
-            pieces += run.Pieces.size();
-            lines += run.Lines.size();
-            frames += run.Frame.size();
-        }
-        all.Points.reserve(points);
-        all.Keys.reserve(keys);
-        all.Pieces.reserve(pieces);
-        all.Lines.reserve(lines);
-        all.Frame.reserve(frames);
+    TLeafEdges run;
+    run.Keys.assign(scratch.Keys.begin(), scratch.Keys.end());
+    run.Points.assign(scratch.Points.begin(), scratch.Points.end());
+    run.Pieces.assign(scratch.Pieces.begin(), scratch.Pieces.end());
+    run.Lines.assign(scratch.Lines.begin(), scratch.Lines.end());
+    run.Frame.assign(scratch.Frame.begin(), scratch.Frame.end());
+    run.Same.assign(scratch.Same.begin(), scratch.Same.end());
+    run.Named.assign(std::make_move_iterator(scratch.Named.begin()), std::make_move_iterator(scratch.Named.end()));
+    scratch.Keys.clear();
+    scratch.Points.clear();
+    scratch.Pieces.clear();
+    scratch.Lines.clear();
+    scratch.Frame.clear();
+    scratch.Same.clear();
+    scratch.Named.clear();
+    return run;
+}
+
+// The points of all runs in one numbering, in the leaves' order: run r's
+// point p is number Shift[r] + p. The points and their names stay in the
+// runs; the pieces and stretches of the frame, which the graph takes over,
+// are gathered here with their ends in that numbering, each run's given back
+// as soon as it is copied.
+struct TGathered
+{
+    std::vector<std::uint32_t> Shift;
+    std::size_t Points = 0;
+    std::vector<TLeafPiece> Pieces;
+    std::vector<TManhattanLine> Lines;
+    std::vector<TLeafFramePiece> Frame;
+};
+
+TGathered Gather(std::vector<TLeafEdges> &found)
+{
+    TGathered all;
+    std::size_t pieces = 0, lines = 0, frames = 0;
+    for (const TLeafEdges &run : found) {
+        all.Shift.push_back(static_cast<std::uint32_t>(all.Points));
+        all.Points += run.Points.size();
+        pieces += run.Pieces.size();
+        lines += run.Lines.size();
+        frames += run.Frame.size();
     }
-    for (TLeafEdges &run : found) {
-        const auto pointShift = static_cast<std::uint32_t>(all.Points.size());
-        const auto keyShift = static_cast<std::uint32_t>(all.Keys.size());
-        for (TLeafPoint p : run.Points) {
-            p.FirstKey += keyShift;
-            all.Points.push_back(p);
-        }
-        all.Keys.insert(all.Keys.end(), run.Keys.begin(), run.Keys.end());
+    all.Pieces.reserve(pieces);
+    all.Lines.reserve(lines);
+    all.Frame.reserve(frames);
+    for (std::size_t r = 0; r < found.size(); ++r) {
+        TLeafEdges &run = found[r];
+        const std::uint32_t shift = all.Shift[r];
         for (TLeafPiece piece : run.Pieces) {
-            piece.From += pointShift;
-            piece.To += pointShift;
+            piece.From += shift;
+            piece.To += shift;
             all.Pieces.push_back(piece);
         }
         all.Lines.insert(all.Lines.end(), run.Lines.begin(), run.Lines.end());
         for (TLeafFramePiece piece : run.Frame) {
-            piece.From += pointShift;
-            piece.To += pointShift;
+            piece.From += shift;
+            piece.To += shift;
             all.Frame.push_back(piece);
         }
-        for (const auto &[p, q] : run.Same)
-            all.Same.push_back({p + pointShift, q + pointShift});
-        for (auto &[name, p] : run.Named)
-            all.Named.push_back({std::move(name), p + pointShift});
-        run = TLeafEdges{};
+        run.Pieces = {};
+        run.Lines = {};
+        run.Frame = {};
     }
     return all;
 }
@@ -101,50 +125,62 @@ TLeafEdges Gather(std::vector<TLeafEdges> &found)
 // Each point's vertex: points that share a name are one, and so are those a
 // square proved equal. Adds the vertices to the graph, at the place of the
 // first point of each.
-std::vector<std::uint32_t> JoinPoints(const TLeafEdges &all, TBorderGraph &graph)
+std::vector<std::uint32_t> JoinPoints(const std::vector<TLeafEdges> &found, const TGathered &all, TBorderGraph &graph)
 {
-    TUnion points(all.Points.size());
+    TUnion points(all.Points);
     {
+        std::size_t keys = 0;
+        for (const TLeafEdges &run : found)
+            keys += run.Keys.size();
         std::vector<std::pair<TPointKey, std::uint32_t>> named;
-        named.reserve(all.Keys.size());
-        for (std::uint32_t p = 0; p < all.Points.size(); ++p) {
-            for (std::uint32_t k = 0; k < all.Points[p].Keys; ++k)
-                named.push_back({all.Keys[all.Points[p].FirstKey + k], p});
+        named.reserve(keys);
+        for (std::size_t r = 0; r < found.size(); ++r) {
+            const TLeafEdges &run = found[r];
+            for (std::uint32_t p = 0; p < run.Points.size(); ++p) {
+                for (std::uint32_t k = 0; k < run.Points[p].Keys; ++k)
+                    named.push_back({run.Keys[run.Points[p].FirstKey + k], all.Shift[r] + p});
+            }
+            for (const auto &[p, q] : run.Same)
+                points.Join(all.Shift[r] + p, all.Shift[r] + q);
         }
         std::sort(named.begin(), named.end());
         for (std::size_t k = 1; k < named.size(); ++k) {
             if (named[k].first == named[k - 1].first)
                 points.Join(named[k].second, named[k - 1].second);
         }
-        for (const auto &[p, q] : all.Same)
-            points.Join(p, q);
     }
     {
         std::vector<std::pair<std::string_view, std::uint32_t>> named;
-        named.reserve(all.Named.size());
-        for (const auto &[name, p] : all.Named)
-            named.push_back({name, p});
+        for (std::size_t r = 0; r < found.size(); ++r) {
+            for (const auto &[name, p] : found[r].Named)
+                named.push_back({name, all.Shift[r] + p});
+        }
         std::sort(named.begin(), named.end());
         for (std::size_t k = 1; k < named.size(); ++k) {
             if (named[k].first == named[k - 1].first)
                 points.Join(named[k].second, named[k - 1].second);
         }
     }
-    std::vector<std::uint32_t> vertexOf(all.Points.size(), 0xFFFFFFFFu);
-    for (std::uint32_t p = 0; p < all.Points.size(); ++p) {
-        const std::uint32_t root = points.Root(p);
-        if (vertexOf[root] == 0xFFFFFFFFu) {
-            vertexOf[root] = static_cast<std::uint32_t>(graph.Points.size());
-            graph.Points.push_back(all.Points[root].At);
+    // A set's root is its smallest number, so the first of its points met
+    // in order is the root itself.
+    std::vector<std::uint32_t> vertexOf(all.Points, 0xFFFFFFFFu);
+    for (std::size_t r = 0; r < found.size(); ++r) {
+        for (std::uint32_t p = 0; p < found[r].Points.size(); ++p) {
+            const std::uint32_t point = all.Shift[r] + p, root = points.Root(point);
+            if (vertexOf[root] == 0xFFFFFFFFu) {
+                Q_ASSERT(root == point);
+                vertexOf[root] = static_cast<std::uint32_t>(graph.Points.size());
+                graph.Points.push_back(found[r].Points[p].At);
+            }
+            vertexOf[point] = vertexOf[root];
         }
-        vertexOf[p] = vertexOf[root];
     }
     return vertexOf;
 }
 
 // Each pair's pieces together, in the leaves' order, and the pairs in the
 // order of the first square they have a piece in.
-void AddPairs(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf, const std::vector<TPlaneSite> &sites,
+void AddPairs(const TGathered &all, const std::vector<std::uint32_t> &vertexOf, const std::vector<TPlaneSite> &sites,
               bool euclidean, TBorderGraph &graph)
 {
     std::vector<std::uint32_t> order(all.Pieces.size());
@@ -199,23 +235,26 @@ void AddPairs(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf,
 
 // The frame round clockwise: its sides at y = 0 and x = width in the order of
 // their coordinate, the others against it; and the vertices at its corners.
-void AddFrame(const TLeafEdges &all, const std::vector<std::uint32_t> &vertexOf, const TPlaneRect &frame,
-              TBorderGraph &graph)
+void AddFrame(const std::vector<TLeafEdges> &found, const TGathered &all, const std::vector<std::uint32_t> &vertexOf,
+              const TPlaneRect &frame, TBorderGraph &graph)
 {
     for (const TLeafFramePiece &piece : all.Frame) {
         const bool forward = piece.Side == 1 || piece.Side == 2;
         const std::uint32_t from = vertexOf[piece.From], to = vertexOf[piece.To];
         graph.Frame.push_back(TFramePiece{piece.Owner, forward ? from : to, forward ? to : from});
     }
-    for (std::uint32_t p = 0; p < all.Points.size(); ++p) {
-        const TLeafPoint &point = all.Points[p];
-        for (std::uint32_t k = 0; k < point.Keys; ++k) {
-            const TPointKey &key = all.Keys[point.FirstKey + k];
-            if (key.Kind != TPointKey::TKind::Corner && key.Kind != TPointKey::TKind::Place)
-                continue;
-            const bool right = key.Value == frame.X1, bottom = key.Value2 == frame.Y1;
-            if ((key.Value == frame.X0 || right) && (key.Value2 == frame.Y0 || bottom))
-                graph.Corners[bottom ? (right ? 2 : 3) : (right ? 1 : 0)] = vertexOf[p];
+    for (std::size_t r = 0; r < found.size(); ++r) {
+        const TLeafEdges &run = found[r];
+        for (std::uint32_t p = 0; p < run.Points.size(); ++p) {
+            const TLeafPoint &point = run.Points[p];
+            for (std::uint32_t k = 0; k < point.Keys; ++k) {
+                const TPointKey &key = run.Keys[point.FirstKey + k];
+                if (key.Kind != TPointKey::TKind::Corner && key.Kind != TPointKey::TKind::Place)
+                    continue;
+                const bool right = key.Value == frame.X1, bottom = key.Value2 == frame.Y1;
+                if ((key.Value == frame.X0 || right) && (key.Value2 == frame.Y0 || bottom))
+                    graph.Corners[bottom ? (right ? 2 : 3) : (right ? 1 : 0)] = vertexOf[all.Shift[r] + p];
+            }
         }
     }
 }
@@ -231,18 +270,21 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
     std::vector<TLeafEdges> found(runs);
     ForEachInParallel(runs, WorkersFor(static_cast<double>(leaves.size()), LeavesPerThread),
                       [&](unsigned, std::size_t run) {
+                          thread_local TLeafEdges scratch;
                           for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k) {
                               const TSquareTree::TLeaf &leaf = leaves[k];
                               if (euclidean)
-                                  EuclideanLeafEdges(sites, leaf.Candidates, leaf.Rect, frame, found[run]);
+                                  EuclideanLeafEdges(sites, leaf.Candidates, leaf.Rect, frame, scratch);
                               else
-                                  ManhattanLeafEdges(sites, leaf.Candidates, leaf.Rect, frame, found[run]);
+                                  ManhattanLeafEdges(sites, leaf.Candidates, leaf.Rect, frame, scratch);
                           }
+                          found[run] = Fitted(scratch);
                       });
-    const TLeafEdges all = Gather(found);
+    const TGathered all = Gather(found);
     TBorderGraph graph;
-    const std::vector<std::uint32_t> vertexOf = JoinPoints(all, graph);
+    const std::vector<std::uint32_t> vertexOf = JoinPoints(found, all, graph);
+    AddFrame(found, all, vertexOf, frame, graph);
+    found = {};
     AddPairs(all, vertexOf, sites, euclidean, graph);
-    AddFrame(all, vertexOf, frame, graph);
     return graph;
 }
