@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <numeric>
 #include <string_view>
@@ -18,6 +19,13 @@ namespace {
 // one; a second thread from about 4 ms of work.
 constexpr std::size_t Run = 16;
 constexpr double LeavesPerThread = 40;
+// Pairs are made in tasks of a few thousand, and a second thread from some
+// 2 ms of them; names are sorted in buckets, a second thread from some
+// 3 ms of sorting.
+constexpr std::size_t PairsPerTask = 4096;
+constexpr double PairsPerThread = 20000;
+constexpr std::size_t NameBuckets = 256;
+constexpr double NamesPerThread = 50000;
 
 class TUnion
 {
@@ -122,6 +130,18 @@ TGathered Gather(std::vector<TLeafEdges> &found)
     return all;
 }
 
+// A bucket for a name, the same for equal names (a zero is hashed as +0).
+std::size_t BucketOf(const TPointKey &key)
+{
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
+    std::uint64_t h = static_cast<std::uint64_t>(key.Kind) | static_cast<std::uint64_t>(key.Which + 1) << 8
+                      | static_cast<std::uint64_t>(key.Vertical) << 16;
+    for (const std::uint64_t part :
+         {std::uint64_t{key.A}, std::uint64_t{key.B}, std::uint64_t{key.C}, bits(key.Value), bits(key.Value2)})
+        h = (h ^ part) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 56) % NameBuckets;
+}
+
 // Each point's vertex: points that share a name are one, and so are those a
 // square proved equal. Adds the vertices to the graph, at the place of the
 // first point of each.
@@ -129,24 +149,47 @@ std::vector<std::uint32_t> JoinPoints(const std::vector<TLeafEdges> &found, cons
 {
     TUnion points(all.Points);
     {
+        // Equal names fall in one bucket (by a hash of the name), and the
+        // buckets are sorted apart. Joins commute: the sets, and the smallest
+        // number of each, do not depend on the order they come in.
+        using TNamed = std::pair<TPointKey, std::uint32_t>;
+        std::vector<std::vector<TNamed>> buckets(NameBuckets);
         std::size_t keys = 0;
-        for (const TLeafEdges &run : found)
-            keys += run.Keys.size();
-        std::vector<std::pair<TPointKey, std::uint32_t>> named;
-        named.reserve(keys);
+        {
+            std::vector<std::size_t> sizes(NameBuckets, 0);
+            for (const TLeafEdges &run : found) {
+                keys += run.Keys.size();
+                for (const TPointKey &key : run.Keys)
+                    ++sizes[BucketOf(key)];
+            }
+            for (std::size_t b = 0; b < NameBuckets; ++b)
+                buckets[b].reserve(sizes[b]);
+        }
         for (std::size_t r = 0; r < found.size(); ++r) {
             const TLeafEdges &run = found[r];
             for (std::uint32_t p = 0; p < run.Points.size(); ++p) {
-                for (std::uint32_t k = 0; k < run.Points[p].Keys; ++k)
-                    named.push_back({run.Keys[run.Points[p].FirstKey + k], all.Shift[r] + p});
+                for (std::uint32_t k = 0; k < run.Points[p].Keys; ++k) {
+                    const TPointKey &key = run.Keys[run.Points[p].FirstKey + k];
+                    buckets[BucketOf(key)].push_back({key, all.Shift[r] + p});
+                }
             }
             for (const auto &[p, q] : run.Same)
                 points.Join(all.Shift[r] + p, all.Shift[r] + q);
         }
-        std::sort(named.begin(), named.end());
-        for (std::size_t k = 1; k < named.size(); ++k) {
-            if (named[k].first == named[k - 1].first)
-                points.Join(named[k].second, named[k - 1].second);
+        std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> joins(NameBuckets);
+        ForEachInParallel(NameBuckets, WorkersFor(static_cast<double>(keys), NamesPerThread),
+                          [&](unsigned, std::size_t b) {
+                              std::vector<TNamed> &named = buckets[b];
+                              std::sort(named.begin(), named.end());
+                              for (std::size_t k = 1; k < named.size(); ++k) {
+                                  if (named[k].first == named[k - 1].first)
+                                      joins[b].push_back({named[k].second, named[k - 1].second});
+                              }
+                              named = {};
+                          });
+        for (const auto &bucket : joins) {
+            for (const auto &[p, q] : bucket)
+                points.Join(p, q);
         }
     }
     {
@@ -178,59 +221,94 @@ std::vector<std::uint32_t> JoinPoints(const std::vector<TLeafEdges> &found, cons
     return vertexOf;
 }
 
+// One pair's border from its pieces, order[begin] to order[end - 1].
+TPairBorder PairOf(const TGathered &all, const std::vector<std::uint32_t> &order, std::size_t begin, std::size_t end,
+                   const std::vector<std::uint32_t> &vertexOf, const std::vector<TPlaneSite> &sites, bool euclidean)
+{
+    const TLeafPiece &head = all.Pieces[order[begin]];
+    TPairBorder pair;
+    pair.First = head.First;
+    pair.Second = head.Second;
+    if (euclidean) {
+        const TPairCircle circle = PairCircle(sites[head.First], sites[head.Second], true);
+        pair.Circle = circle.Circle;
+        pair.CentreX = circle.CentreX;
+        pair.CentreY = circle.CentreY;
+        pair.Radius = circle.Radius;
+        pair.Line = !circle.Circle;
+    }
+    for (std::size_t k = begin; k < end; ++k) {
+        const TLeafPiece &piece = all.Pieces[order[k]];
+        if (piece.Closed) {
+            ++pair.WholeCircles;
+            continue;
+        }
+        // A stretch runs between two points the exact order told apart,
+        // and points are joined only where they are one.
+        Q_ASSERT_X(vertexOf[piece.From] != vertexOf[piece.To] || piece.Arc, "AddPairs",
+                   "a straight piece begins where it ends");
+        pair.Pieces.push_back(
+            TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0, piece.Angle1});
+        if (!all.Lines.empty())
+            pair.Lines.push_back(all.Lines[order[k]]);
+    }
+    return pair;
+}
+
+// The pieces' numbers stably in the order of `key` (below `keys`): a
+// counting sort.
+template <typename Key>
+void CountingSort(std::vector<std::uint32_t> &order, std::size_t keys, const Key &key)
+{
+    std::vector<std::uint32_t> start(keys + 1, 0);
+    for (const std::uint32_t p : order)
+        ++start[key(p) + 1];
+    for (std::size_t k = 0; k < keys; ++k)
+        start[k + 1] += start[k];
+    std::vector<std::uint32_t> sorted(order.size());
+    for (const std::uint32_t p : order)
+        sorted[start[key(p)]++] = p;
+    order.swap(sorted);
+}
+
 // Each pair's pieces together, in the leaves' order, and the pairs in the
 // order of the first square they have a piece in.
 void AddPairs(const TGathered &all, const std::vector<std::uint32_t> &vertexOf, const std::vector<TPlaneSite> &sites,
               bool euclidean, TBorderGraph &graph)
 {
+    // By the pair: by Second, then stably by First, so each pair's pieces
+    // keep the leaves' order.
     std::vector<std::uint32_t> order(all.Pieces.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&all](std::uint32_t p, std::uint32_t q) {
-        const TLeafPiece &a = all.Pieces[p], &b = all.Pieces[q];
-        return a.First != b.First ? a.First < b.First : a.Second < b.Second;
-    });
-    std::vector<std::pair<std::size_t, std::size_t>> groups; // begin and end in `order`
+    CountingSort(order, sites.size(), [&all](std::uint32_t p) { return all.Pieces[p].Second; });
+    CountingSort(order, sites.size(), [&all](std::uint32_t p) { return all.Pieces[p].First; });
+    // Each pair's run in `order`, whose first piece is its first in the
+    // leaves' order; the pairs taken in the order of those pieces.
+    std::vector<std::uint32_t> groupAt(all.Pieces.size(), 0xFFFFFFFFu);
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // begin and end in `order`
     for (std::size_t k = 0; k < order.size();) {
-        std::size_t end = k;
-        while (end < order.size() && all.Pieces[order[end]].First == all.Pieces[order[k]].First
-               && all.Pieces[order[end]].Second == all.Pieces[order[k]].Second)
+        const TLeafPiece &head = all.Pieces[order[k]];
+        std::size_t end = k + 1;
+        while (end < order.size() && all.Pieces[order[end]].First == head.First
+               && all.Pieces[order[end]].Second == head.Second)
             ++end;
-        groups.push_back({k, end});
+        groupAt[order[k]] = static_cast<std::uint32_t>(runs.size());
+        runs.push_back({k, end});
         k = end;
     }
-    std::sort(groups.begin(), groups.end(),
-              [&order](const auto &a, const auto &b) { return order[a.first] < order[b.first]; });
-    graph.Pairs.reserve(groups.size());
-    for (const auto &[begin, end] : groups) {
-        const TLeafPiece &head = all.Pieces[order[begin]];
-        TPairBorder pair;
-        pair.First = head.First;
-        pair.Second = head.Second;
-        if (euclidean) {
-            const TPairCircle circle = PairCircle(sites[head.First], sites[head.Second], true);
-            pair.Circle = circle.Circle;
-            pair.CentreX = circle.CentreX;
-            pair.CentreY = circle.CentreY;
-            pair.Radius = circle.Radius;
-            pair.Line = !circle.Circle;
-        }
-        for (std::size_t k = begin; k < end; ++k) {
-            const TLeafPiece &piece = all.Pieces[order[k]];
-            if (piece.Closed) {
-                ++pair.WholeCircles;
-                continue;
-            }
-            // A stretch runs between two points the exact order told apart,
-            // and points are joined only where they are one.
-            Q_ASSERT_X(vertexOf[piece.From] != vertexOf[piece.To] || piece.Arc, "AddPairs",
-                       "a straight piece begins where it ends");
-            pair.Pieces.push_back(
-                TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0, piece.Angle1});
-            if (!all.Lines.empty())
-                pair.Lines.push_back(all.Lines[order[k]]);
-        }
-        graph.Pairs.push_back(std::move(pair));
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    groups.reserve(runs.size());
+    for (const std::uint32_t g : groupAt) {
+        if (g != 0xFFFFFFFFu)
+            groups.push_back(runs[g]);
     }
+    graph.Pairs.resize(groups.size());
+    ForEachInParallel(
+        (groups.size() + PairsPerTask - 1) / PairsPerTask,
+        WorkersFor(static_cast<double>(groups.size()), PairsPerThread), [&](unsigned, std::size_t task) {
+            for (std::size_t g = task * PairsPerTask; g < std::min(groups.size(), (task + 1) * PairsPerTask); ++g)
+                graph.Pairs[g] = PairOf(all, order, groups[g].first, groups[g].second, vertexOf, sites, euclidean);
+        });
 }
 
 // The frame round clockwise: its sides at y = 0 and x = width in the order of
