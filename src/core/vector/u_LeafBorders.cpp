@@ -1,5 +1,6 @@
 #include "vector/u_LeafBorders.h"
 
+#include "base/u_FreedMemory.h"
 #include "base/u_Workers.h"
 #include "geometry/u_LeafEdges.h"
 #include "geometry/u_ManhattanLeaf.h"
@@ -8,6 +9,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <iterator>
 #include <numeric>
@@ -145,7 +147,7 @@ std::size_t BucketOf(const TPointKey &key)
 // Each point's vertex: points that share a name are one, and so are those a
 // square proved equal. Adds the vertices to the graph, at the place of the
 // first point of each.
-std::vector<std::uint32_t> JoinPoints(const std::vector<TLeafEdges> &found, const TGathered &all, TBorderGraph &graph)
+std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGathered &all, TBorderGraph &graph)
 {
     TUnion points(all.Points);
     {
@@ -176,6 +178,8 @@ std::vector<std::uint32_t> JoinPoints(const std::vector<TLeafEdges> &found, cons
             for (const auto &[p, q] : run.Same)
                 points.Join(all.Shift[r] + p, all.Shift[r] + q);
         }
+        for (TLeafEdges &run : found)
+            run.Keys = {};
         std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> joins(NameBuckets);
         ForEachInParallel(NameBuckets, WorkersFor(static_cast<double>(keys), NamesPerThread),
                           [&](unsigned, std::size_t b) {
@@ -192,6 +196,7 @@ std::vector<std::uint32_t> JoinPoints(const std::vector<TLeafEdges> &found, cons
                 points.Join(p, q);
         }
     }
+    ReturnFreedMemory();
     {
         std::vector<std::pair<std::string_view, std::uint32_t>> named;
         for (std::size_t r = 0; r < found.size(); ++r) {
@@ -311,16 +316,12 @@ void AddPairs(const TGathered &all, const std::vector<std::uint32_t> &vertexOf, 
         });
 }
 
-// The frame round clockwise: its sides at y = 0 and x = width in the order of
-// their coordinate, the others against it; and the vertices at its corners.
-void AddFrame(const std::vector<TLeafEdges> &found, const TGathered &all, const std::vector<std::uint32_t> &vertexOf,
-              const TPlaneRect &frame, TBorderGraph &graph)
+// The points at the frame's corners (0, 0), (w, 0), (w, h), (0, h), by
+// their names, where the leaves have them.
+std::array<std::uint32_t, 4> FrameCorners(const std::vector<TLeafEdges> &found, const TGathered &all,
+                                          const TPlaneRect &frame)
 {
-    for (const TLeafFramePiece &piece : all.Frame) {
-        const bool forward = piece.Side == 1 || piece.Side == 2;
-        const std::uint32_t from = vertexOf[piece.From], to = vertexOf[piece.To];
-        graph.Frame.push_back(TFramePiece{piece.Owner, forward ? from : to, forward ? to : from});
-    }
+    std::array<std::uint32_t, 4> corners{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     for (std::size_t r = 0; r < found.size(); ++r) {
         const TLeafEdges &run = found[r];
         for (std::uint32_t p = 0; p < run.Points.size(); ++p) {
@@ -331,18 +332,34 @@ void AddFrame(const std::vector<TLeafEdges> &found, const TGathered &all, const 
                     continue;
                 const bool right = key.Value == frame.X1, bottom = key.Value2 == frame.Y1;
                 if ((key.Value == frame.X0 || right) && (key.Value2 == frame.Y0 || bottom))
-                    graph.Corners[bottom ? (right ? 2 : 3) : (right ? 1 : 0)] = vertexOf[all.Shift[r] + p];
+                    corners[bottom ? (right ? 2 : 3) : (right ? 1 : 0)] = all.Shift[r] + p;
             }
         }
+    }
+    return corners;
+}
+
+// The frame round clockwise: its sides at y = 0 and x = width in the order of
+// their coordinate, the others against it; and the vertices at its corners.
+void AddFrame(const TGathered &all, const std::vector<std::uint32_t> &vertexOf,
+              const std::array<std::uint32_t, 4> &corners, TBorderGraph &graph)
+{
+    for (const TLeafFramePiece &piece : all.Frame) {
+        const bool forward = piece.Side == 1 || piece.Side == 2;
+        const std::uint32_t from = vertexOf[piece.From], to = vertexOf[piece.To];
+        graph.Frame.push_back(TFramePiece{piece.Owner, forward ? from : to, forward ? to : from});
+    }
+    for (std::size_t c = 0; c < 4; ++c) {
+        if (corners[c] != 0xFFFFFFFFu)
+            graph.Corners[c] = vertexOf[corners[c]];
     }
 }
 
 } // namespace
 
-TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPlaneSite> &sites, std::int32_t width,
-                                  std::int32_t height, bool euclidean)
+TBorderGraph BuildLeafBorderGraph(std::vector<TSquareTree::TLeaf> leaves, const std::vector<TPlaneSite> &sites,
+                                  std::int32_t width, std::int32_t height, bool euclidean)
 {
-    const std::vector<TSquareTree::TLeaf> &leaves = tree.Leaves();
     const TPlaneRect frame{0, 0, static_cast<TExtended>(width), static_cast<TExtended>(height)};
     const std::size_t runs = (leaves.size() + Run - 1) / Run;
     std::vector<TLeafEdges> found(runs);
@@ -358,11 +375,17 @@ TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPl
                           }
                           found[run] = Fitted(scratch);
                       });
+    // What is traced is all the rest needs: each step gives back what it
+    // no longer needs as it goes.
+    leaves = {};
+    ReturnFreedMemory();
     const TGathered all = Gather(found);
+    const std::array<std::uint32_t, 4> corners = FrameCorners(found, all, frame);
     TBorderGraph graph;
     const std::vector<std::uint32_t> vertexOf = JoinPoints(found, all, graph);
-    AddFrame(found, all, vertexOf, frame, graph);
     found = {};
+    ReturnFreedMemory();
+    AddFrame(all, vertexOf, corners, graph);
     AddPairs(all, vertexOf, sites, euclidean, graph);
     return graph;
 }

@@ -13,5 +13,6 @@
 // So the graph is joined by what makes its points, never by their distances;
 // the pieces of one border in neighbouring squares meet at the crossings
 // they share with the side between.
-TBorderGraph BuildLeafBorderGraph(const TSquareTree &tree, const std::vector<TPlaneSite> &sites, std::int32_t width,
-                                  std::int32_t height, bool euclidean);
+// Takes the tree's leaves, and gives their memory back once they are traced.
+TBorderGraph BuildLeafBorderGraph(std::vector<TSquareTree::TLeaf> leaves, const std::vector<TPlaneSite> &sites,
+                                  std::int32_t width, std::int32_t height, bool euclidean);

@@ -105,16 +105,14 @@ void TSquareTree::DropTwins(std::vector<std::uint32_t> &candidates) const
 }
 
 // Builds the subtree of `square` into `part`. Below `splitDepth` more levels,
-// squares still to be cut are left in `pending` (when given) as nodes without
-// children, for another build to finish.
-std::int32_t TSquareTree::Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates,
-                                int splitDepth, std::vector<TPending> *pending) const
+// squares still to be cut are left in `pending` (when given), for another
+// build to finish.
+void TSquareTree::Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates,
+                        int splitDepth, std::vector<TPending> *pending) const
 {
     const TPlaneRect rect{square.X0, square.Y0, std::min(square.X1, FWidth), std::min(square.Y1, FHeight)};
     if (!(rect.X0 < rect.X1 && rect.Y0 < rect.Y1))
-        return -1;
-    const auto index = static_cast<std::int32_t>(part.Nodes.size());
-    part.Nodes.push_back(TNode{rect});
+        return;
     // Each part cuts its own share of the squares, so that where the share
     // runs out does not depend on the threads. Squares are then left as they
     // are, leaves of more seeds, whose borders are traced exactly all the same.
@@ -137,9 +135,8 @@ std::int32_t TSquareTree::Build(TPart &part, const TPlaneRect &square, const std
                            && (kept.size() <= EnoughForAPixel || kept.size() == candidates.size())
                            && kept.size() <= MostForAPixel;
     if (kept.size() <= (FEuclidean ? MostInSquare : MostInManhattanSquare) || side <= FSmallest || spent || pixelDone) {
-        part.Nodes[static_cast<std::size_t>(index)].Leaf = static_cast<std::int32_t>(part.Leaves.size());
         part.Leaves.push_back(TLeaf{rect, std::move(kept)});
-        return index;
+        return;
     }
     const TExtended mx = (square.X0 + square.X1) / 2, my = (square.Y0 + square.Y1) / 2;
     const TPlaneRect parts[4] = {{square.X0, square.Y0, mx, my},
@@ -147,21 +144,13 @@ std::int32_t TSquareTree::Build(TPart &part, const TPlaneRect &square, const std
                                  {square.X0, my, mx, square.Y1},
                                  {mx, my, square.X1, square.Y1}};
     for (int k = 0; k < 4; ++k) {
-        std::int32_t child = -1;
         if (pending != nullptr && splitDepth == 0) {
-            const TPlaneRect clipped{parts[k].X0, parts[k].Y0, std::min(parts[k].X1, FWidth),
-                                     std::min(parts[k].Y1, FHeight)};
-            if (clipped.X0 < clipped.X1 && clipped.Y0 < clipped.Y1) {
-                child = static_cast<std::int32_t>(part.Nodes.size());
-                part.Nodes.push_back(TNode{clipped});
-                pending->push_back(TPending{parts[k], kept, child});
-            }
+            if (parts[k].X0 < FWidth && parts[k].Y0 < FHeight)
+                pending->push_back(TPending{parts[k], kept});
         } else {
-            child = Build(part, parts[k], kept, splitDepth - 1, pending);
+            Build(part, parts[k], kept, splitDepth - 1, pending);
         }
-        part.Nodes[static_cast<std::size_t>(index)].Children[k] = child;
     }
-    return index;
 }
 
 // The top levels are cut first, and the squares below them are built on all
@@ -181,34 +170,12 @@ void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<st
     ForEachInParallel(pending.size(), workers, [&](unsigned, std::size_t k) {
         Build(below[k], pending[k].Square, pending[k].Candidates, 0, nullptr);
     });
-    FNodes = std::move(top.Nodes);
     FLeaves = std::move(top.Leaves);
-    std::size_t nodes = FNodes.size(), leaves = FLeaves.size();
-    for (const TPart &part : below) {
-        nodes += part.Nodes.size();
+    std::size_t leaves = FLeaves.size();
+    for (const TPart &part : below)
         leaves += part.Leaves.size();
-    }
-    FNodes.reserve(nodes);
     FLeaves.reserve(leaves);
-    for (std::size_t k = 0; k < pending.size(); ++k) {
-        TPart &part = below[k];
-        // The subtree's root takes the place of its pending node; the rest go
-        // to the end, their numbers shifted by where they land.
-        const auto nodeShift = static_cast<std::int32_t>(FNodes.size()) - 1;
-        const auto leafShift = static_cast<std::int32_t>(FLeaves.size());
-        for (std::size_t n = 0; n < part.Nodes.size(); ++n) {
-            TNode node = part.Nodes[n];
-            for (std::int32_t &child : node.Children) {
-                if (child >= 0)
-                    child += nodeShift;
-            }
-            if (node.Leaf >= 0)
-                node.Leaf += leafShift;
-            if (n == 0)
-                FNodes[static_cast<std::size_t>(pending[k].Node)] = node;
-            else
-                FNodes.push_back(node);
-        }
+    for (TPart &part : below) {
         for (TLeaf &leaf : part.Leaves)
             FLeaves.push_back(std::move(leaf));
         part = TPart{};

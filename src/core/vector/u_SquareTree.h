@@ -41,36 +41,28 @@ public:
     TSquareTree(const std::vector<TPlaneSite> &sites, const TCostCeiling &ceiling, std::int32_t width,
                 std::int32_t height, bool euclidean);
 
-    const std::vector<TLeaf> &Leaves() const { return FLeaves; }
+    // The leaves, handed over: the tree is empty after.
+    std::vector<TLeaf> TakeLeaves() { return std::move(FLeaves); }
 
 private:
-    struct TNode
-    {
-        TPlaneRect Rect;
-        std::int32_t Children[4] = {-1, -1, -1, -1};
-        std::int32_t Leaf = -1;
-    };
-
-    // What one build writes: a whole tree, or one subtree of it.
+    // What one build writes: the leaves of a whole tree, or of one subtree.
     struct TPart
     {
-        std::vector<TNode> Nodes;
         std::vector<TLeaf> Leaves;
         // Squares it may still cut.
         std::size_t Left = 0;
     };
 
-    // A square still to be cut, and the node that stands for it.
+    // A square still to be cut.
     struct TPending
     {
         TPlaneRect Square;
         std::vector<std::uint32_t> Candidates;
-        std::int32_t Node;
     };
 
     void DropTwins(std::vector<std::uint32_t> &candidates) const;
-    std::int32_t Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates,
-                       int splitDepth, std::vector<TPending> *pending) const;
+    void Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates, int splitDepth,
+               std::vector<TPending> *pending) const;
     void BuildInParallel(const TPlaneRect &square, const std::vector<std::uint32_t> &candidates);
     void Prune(const TPlaneRect &square, const TPlaneRect &rect, const std::vector<std::uint32_t> &candidates,
                std::vector<std::uint32_t> &kept) const;
@@ -83,7 +75,6 @@ private:
     TExtended FHeight;
     bool FEuclidean;
     TExtended FSmallest;
-    std::vector<TNode> FNodes;
     std::vector<TLeaf> FLeaves;
     // The most squares there may be, shared among the parts.
     std::size_t FMostSquares;

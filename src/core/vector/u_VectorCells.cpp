@@ -67,9 +67,10 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, 
     if (diagram.Width == 0 || diagram.Height == 0)
         return diagram;
     const TTraceSites owning = OwningSites(seeds, owns);
-    const TSquareTree tree(owning.Sites, ceiling, diagram.Width, diagram.Height, euclidean);
+    TSquareTree tree(owning.Sites, ceiling, diagram.Width, diagram.Height, euclidean);
     {
-        TBorderGraph graph = BuildLeafBorderGraph(tree, owning.Sites, diagram.Width, diagram.Height, euclidean);
+        TBorderGraph graph =
+            BuildLeafBorderGraph(tree.TakeLeaves(), owning.Sites, diagram.Width, diagram.Height, euclidean);
         const std::vector<TFramePiece> frame = std::move(graph.Frame);
         std::uint32_t corners[4];
         std::copy(std::begin(graph.Corners), std::end(graph.Corners), corners);
