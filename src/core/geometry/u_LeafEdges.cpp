@@ -113,6 +113,9 @@ struct TPairScratch
     std::vector<TSign> Signs;
     std::vector<std::size_t> GroupStart;
     std::vector<std::uint32_t> Emitted;
+    // The square's meetings made so far, each alone at its place, by name:
+    // the three pairs of a meeting name it alike, and it is made once.
+    std::vector<std::pair<TPointKey, std::uint32_t>> Meetings;
 
     void Clear()
     {
@@ -229,6 +232,20 @@ private:
     }
 
     std::size_t ThirdOf(const TEvent &e) const { return static_cast<std::size_t>(e.Constraint - 4); }
+
+    // The name of a point where the pair meets a third seed: the three, and
+    // which of two.
+    TPointKey MeetingKey(const TEvent &e) const
+    {
+        std::uint32_t s[3] = {FCandidates[FI], FCandidates[FJ], FCandidates[FThirdSite[ThirdOf(e)]]};
+        std::sort(s, s + 3);
+        TPointKey key;
+        key.Which = static_cast<std::int8_t>(e.Which);
+        key.A = s[0];
+        key.B = s[1];
+        key.C = s[2];
+        return key;
+    }
 
     template <typename T>
     TConicOf<T> Third(const TEvent &e) const
@@ -679,6 +696,20 @@ void TPairTrace::Emit(TLeafEdges &out, TExtended mx, TExtended my)
 // events give it.
 std::uint32_t TPairTrace::EmitPoint(TLeafEdges &out, std::size_t group, TExtended mx, TExtended my) const
 {
+    const std::vector<std::size_t> &groupStart = FScratch.GroupStart;
+    const TEvent &only = FEvents[FOrder[groupStart[group]]];
+    const bool meeting = groupStart[group + 1] - groupStart[group] == 1 && only.Making != TMaking::Side;
+    TPointKey meetingKey;
+    if (meeting) {
+        meetingKey = MeetingKey(only);
+        for (const auto &[key, p] : FScratch.Meetings) {
+            if (key == meetingKey)
+                return p;
+        }
+    }
+    const auto made = static_cast<std::uint32_t>(out.Points.size());
+    if (meeting)
+        FScratch.Meetings.push_back({meetingKey, made});
     TLeafPoint point{{0, 0}, static_cast<std::uint32_t>(out.Keys.size()), 0};
     bool xExact = false, yExact = false, placed = false;
     const std::uint32_t a = FCandidates[FI], b = FCandidates[FJ];
@@ -699,11 +730,7 @@ std::uint32_t TPairTrace::EmitPoint(TLeafEdges &out, std::size_t group, TExtende
             (side.Vertical ? point.At.X : point.At.Y) = line;
             (side.Vertical ? xExact : yExact) = true;
         } else {
-            std::uint32_t s[3] = {a, b, FCandidates[FThirdSite[ThirdOf(e)]]};
-            std::sort(s, s + 3);
-            key.A = s[0];
-            key.B = s[1];
-            key.C = s[2];
+            key = MeetingKey(e);
         }
         out.Keys.push_back(key);
         ++point.Keys;
@@ -802,6 +829,7 @@ void EuclideanLeafEdges(const std::vector<TPlaneSite> &sites, std::span<const st
     thread_local TPairScratch scratch;
     thread_local TLeafConics conics;
     conics.Reset(local);
+    scratch.Meetings.clear();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         for (std::size_t j = i + 1; j < candidates.size(); ++j)
             TPairTrace(local, candidates, i, j, sides, positive, conics, scratch).Run(out, mx, my);
