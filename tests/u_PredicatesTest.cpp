@@ -7,6 +7,7 @@
 #include "predicates/u_Dyadic.h"
 #include "predicates/u_Interval.h"
 #include "predicates/u_RootSign.h"
+#include "predicates/u_Rounded.h"
 
 #include "u_ExactRational.h"
 
@@ -61,6 +62,51 @@ TEST(IntervalTest, HoldsTheExactValueOfSumsAndProducts)
         ASSERT_LE(mpf_class(ExactRational(root.Lo()), 4000), f);
         ASSERT_GE(mpf_class(ExactRational(root.Hi()), 4000), f);
     }
+}
+
+// The first filter's numbers: the exact value within the bound of the
+// computed one, and exact (a zero bound) only where it is; and the products
+// said to be exact are.
+TEST(RoundedTest, HoldsTheExactValueWithinItsBound)
+{
+    std::mt19937_64 rng(8);
+    const auto holds = [](const TFastNumber &v, const mpq_class &exact) {
+        if (!std::isfinite(v.Value()) || !std::isfinite(v.Error()))
+            return true;
+        mpq_class off = ExactRational(v.Value()) - exact;
+        if (off < 0)
+            off = -off;
+        return off <= ExactRational(v.Error());
+    };
+    for (int trial = 0; trial < 20000; ++trial) {
+        const double a = Draw(rng), b = Draw(rng), c = Draw(rng), d = Draw(rng);
+        const TFastNumber x = TFastNumber(a) * TFastNumber(b) - TFastNumber(c) * TFastNumber(d);
+        const TFastNumber y = x * x + TFastNumber(a) * TFastNumber(c) * x - TFastNumber(d);
+        const mpq_class ex = mpq_class(a) * mpq_class(b) - mpq_class(c) * mpq_class(d);
+        const mpq_class ey = ex * ex + mpq_class(a) * mpq_class(c) * ex - mpq_class(d);
+        ASSERT_TRUE(holds(x, ex)) << a << " " << b << " " << c << " " << d;
+        ASSERT_TRUE(holds(y, ey)) << a << " " << b << " " << c << " " << d;
+        if (x.Error() == 0) {
+            ASSERT_EQ(ExactRational(x.Value()), ex);
+        }
+        if (const TMaybeSign s = y.Sign()) {
+            ASSERT_EQ(AsInt(*s), sgn(ey));
+        }
+        const double p = a * b;
+        if (ProductIsExact(a, b, p)) {
+            ASSERT_EQ(ExactRational(p), mpq_class(a) * mpq_class(b)) << a << " " << b;
+        }
+    }
+    // Products of few digits are told exact, to the last bit of the
+    // significand; one bit more is not exact.
+    EXPECT_TRUE(ProductIsExact(3.0, 5.5, 16.5));
+    EXPECT_TRUE(ProductIsExact(0x1.fffffep0, 0x1.fffffffp0, 0x1.fffffep0 * 0x1.fffffffp0));
+    EXPECT_FALSE(ProductIsExact(1.0 + 0x1p-52, 1.0 + 0x1p-52, (1.0 + 0x1p-52) * (1.0 + 0x1p-52)));
+    EXPECT_EQ((TFastNumber(3) * TFastNumber(5.5)).Error(), 0);
+    // Below the normal range the product's loss is absolute, and held.
+    const TFastNumber tiny = TFastNumber(5e-324) * TFastNumber(0.75);
+    EXPECT_GT(tiny.Error(), 0);
+    EXPECT_TRUE(holds(tiny, mpq_class(5e-324) * mpq_class(0.75)));
 }
 
 TEST(IntervalTest, KeepsExactZerosAndLeavesCancellationUnknown)

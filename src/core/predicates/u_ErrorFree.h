@@ -1,7 +1,10 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <type_traits>
 
 // Whether a floating-point sum or product of F (double or the extended type)
 // came out exact, by the error-free transformations: the filters keep
@@ -28,6 +31,22 @@ bool SumIsExact(F a, F b, F s)
 template <typename F>
 bool ProductIsExact(F x, F y, F p)
 {
+    if constexpr (std::is_same_v<F, double>) {
+        // First by the widths of the significands, most of the filters'
+        // exact products (small integers, halves, factors of few digits):
+        // the product of two integers of a and b bits has at most a + b
+        // bits, so where those are at most 53 and the result is normal it
+        // is exact. Else, and for subnormal factors, Dekker's product below.
+        const auto width = [](double v) {
+            const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+            constexpr std::uint64_t Fraction = (std::uint64_t{1} << 52) - 1;
+            if ((bits & ~(std::uint64_t{1} << 63)) < (std::uint64_t{1} << 52))
+                return 54; // zero or subnormal: not told here
+            return 53 - std::countr_zero((bits & Fraction) | (std::uint64_t{1} << 52));
+        };
+        if (width(x) + width(y) <= 53 && std::isfinite(p) && std::fabs(p) >= std::numeric_limits<double>::min())
+            return true;
+    }
     constexpr int Digits = std::numeric_limits<F>::digits, Half = (Digits + 1) / 2;
     constexpr F Split = static_cast<F>((1ull << Half) + 1);
     const F large = std::ldexp(std::numeric_limits<F>::max(), -(Half + 8));

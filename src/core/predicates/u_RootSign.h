@@ -103,10 +103,22 @@ TMaybeSign CertainSign(const TRootSumOf<TRoundedOf<F>> &v)
     return CertainSign(AsIntervals(v));
 }
 
+template <typename F>
+bool IsExactZero(const TRoundedOf<F> &v)
+{
+    return v.Value() == 0 && v.Error() == 0;
+}
+
 // X + Y sqrt(q) with X and Y bounded as above: the same rule one level up.
+// A root of an exact zero (the points of straight borders) leaves one root
+// or none, told apart first.
 template <typename F>
 TMaybeSign CertainSign(const TTwoRootSumOf<TRoundedOf<F>> &v)
 {
+    if (IsExactZero(v.Q) || (IsExactZero(v.Y.A) && IsExactZero(v.Y.B)))
+        return CertainSign(v.X);
+    if (IsExactZero(v.X.P) && IsExactZero(v.Y.P))
+        return CertainSign(TRootSumOf<TRoundedOf<F>>{v.X.A, v.Y.A, v.Q});
     constexpr F u = std::numeric_limits<F>::epsilon() / 2;
     F x, ex, y, ey;
     const F q = v.Q.Value(), eq = v.Q.Error();
