@@ -360,6 +360,14 @@ private:
     // with the first. A third of one sign all over the square that is not
     // the lower one cuts nothing here and is left out, with its points,
     // which lie outside the closed square.
+    //
+    // A third that is nowhere higher than the pair over the closed square,
+    // lower or tied, leaves it no edge either: the pair's border meets the
+    // third's ties (a line, or the third's own border) in finitely many
+    // points, since two seeds at different places never share a border, and
+    // between those the third is lower. So the bounds need only not cross
+    // zero: the grid's pairs whose borders pass through the square's corners,
+    // where four seeds tie, are left out here instead of traced to nothing.
     bool FindThirds()
     {
         const TSide &x0 = FSides[0], &x1 = FSides[1], &y0 = FSides[2], &y1 = FSides[3];
@@ -384,11 +392,38 @@ private:
                     return false;
                 continue;
             }
+            if (Circle() ? WeaklyLower(line.Nx, line.Ny, line.K) : WeaklyLower(ac.A, ac.Bx, ac.By, ac.C))
+                return false;
             FThirdSite.push_back(k);
             FThirdSignA.push_back(ConicSignA(FLocal[FI], FLocal[k]));
             FLines.push_back(line);
         }
         return true;
+    }
+
+    // Whether A |p|^2 + Bx x + By y + C (A an exact zero: a line), known
+    // exactly, is nowhere of the sign where the third is higher over the
+    // closed square: its least value over it, C - |Bx| hx - |By| hy, at
+    // least zero (or its greatest at most zero), computed without rounding.
+    // Inexact coefficients, which the degenerate cases this is for do not
+    // have, are left to the rest.
+    bool WeaklyLower(const TFastNumber &a, const TFastNumber &bx, const TFastNumber &by, const TFastNumber &c) const
+    {
+        const auto exact = [](const TFastNumber &v) { return v.Error() == 0; };
+        if (!exact(a) || a.Value() != 0 || !exact(bx) || !exact(by) || !exact(c))
+            return false;
+        const bool positive = LowerSign() == TSign::Positive;
+        // The side of each term's extreme: against the sign of its
+        // coefficient for the least value, with it for the greatest.
+        const auto term = [&](const TFastNumber &b, const TSide &low, const TSide &high) {
+            return b * TFastNumber((b.Value() >= 0) == positive ? low.Value : high.Value);
+        };
+        const TFastNumber extreme = c + term(bx, FSides[0], FSides[1]) + term(by, FSides[2], FSides[3]);
+        return exact(extreme) && (positive ? extreme.Value() >= 0 : extreme.Value() <= 0);
+    }
+    bool WeaklyLower(const TFastNumber &nx, const TFastNumber &ny, const TFastNumber &k) const
+    {
+        return WeaklyLower(TFastNumber(0), nx, ny, k);
     }
 
     void AddThirds()
