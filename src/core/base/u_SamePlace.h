@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
+#include <utility>
 #include <vector>
 
 // Seeds at one place have the same distance from every point, so their
@@ -25,32 +25,37 @@ struct TSamePlace
     std::vector<bool> Shared;
 };
 
-// `count` seeds in list order; `less(i, j)` orders their places and
-// `same(i, j)` says whether two are one; `factor(i)` is a seed's factor, and
+// `count` seeds in list order; `place(i)` is a seed's place, as a key with
+// < and == (a pair of its coordinates); `factor(i)` is a seed's factor, and
 // `nonnegative(i)` whether its distances are never negative (a group of
 // seeds whose distances may be keeps every seed as a possible winner).
-template <typename Less, typename Same, typename Factor, typename Nonnegative>
-TSamePlace SamePlaceRules(std::size_t count, const Less &less, const Same &same, const Factor &factor,
-                          const Nonnegative &nonnegative)
+template <typename Place, typename Factor, typename Nonnegative>
+TSamePlace SamePlaceRules(std::size_t count, const Place &place, const Factor &factor, const Nonnegative &nonnegative)
 {
-    std::vector<std::uint32_t> order(count);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), less);
+    // The places with the seeds' numbers, sorted by value: seeds at one
+    // place together, in list order.
+    using TKey = decltype(place(std::uint32_t{0}));
+    std::vector<std::pair<TKey, std::uint32_t>> byPlace;
+    byPlace.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        byPlace.push_back({place(i), i});
+    std::sort(byPlace.begin(), byPlace.end());
     TSamePlace out{std::vector<bool>(count, true), std::vector<bool>(count, true), std::vector<bool>(count, false)};
     for (std::size_t start = 0; start < count;) {
         std::size_t end = start + 1;
-        while (end < count && same(order[start], order[end]))
+        while (end < count && byPlace[start].first == byPlace[end].first)
             ++end;
-        std::uint32_t best = order[start];
+        const std::uint32_t first = byPlace[start].second;
+        std::uint32_t best = first;
         for (std::size_t k = start + 1; k < end; ++k) {
-            const std::uint32_t i = order[k];
-            out.Shared[i] = out.Shared[order[start]] = true;
+            const std::uint32_t i = byPlace[k].second;
+            out.Shared[i] = out.Shared[first] = true;
             if (factor(i) < factor(best)) {
                 out.MayOwnArea[best] = false;
                 best = i;
             } else {
                 out.MayOwnArea[i] = false;
-                if (nonnegative(order[start]))
+                if (nonnegative(first))
                     out.MayWin[i] = false;
             }
         }

@@ -628,10 +628,9 @@ std::vector<std::uint32_t> Undominated(const std::vector<TSeedInfo> &seeds, bool
 {
     const TSamePlace place = SamePlaceRules(
         seeds.size(),
-        [&seeds](std::uint32_t a, std::uint32_t b) {
-            return std::tie(seeds[a].X, seeds[a].Y) < std::tie(seeds[b].X, seeds[b].Y);
+        [&seeds](std::uint32_t i) {
+            return std::pair{seeds[i].X, seeds[i].Y};
         },
-        [&seeds](std::uint32_t a, std::uint32_t b) { return seeds[a].X == seeds[b].X && seeds[a].Y == seeds[b].Y; },
         [&seeds](std::uint32_t i) { return seeds[i].Factor; },
         [&seeds, euclidean](std::uint32_t i) { return euclidean || seeds[i].Monotone; });
     std::vector<std::uint32_t> kept;

@@ -12,12 +12,8 @@ TPointCells::TPointCells(const TSeedList &seeds) : FSlot(seeds.size(), NoSlot)
     // tree's to say; each of them is given its points.
     const TSamePlace place = SamePlaceRules(
         seeds.size(),
-        [&seeds](std::uint32_t a, std::uint32_t b) {
-            const TPoint p = seeds[a].Coo(), q = seeds[b].Coo();
-            return p.X != q.X ? p.X < q.X : p.Y < q.Y;
-        },
-        [&seeds](std::uint32_t a, std::uint32_t b) {
-            return seeds[a].Coo().X == seeds[b].Coo().X && seeds[a].Coo().Y == seeds[b].Coo().Y;
+        [&seeds](std::uint32_t i) {
+            return std::pair{seeds[i].Coo().X, seeds[i].Coo().Y};
         },
         [&seeds](std::uint32_t i) { return seeds[i].Factor(); }, [](std::uint32_t) { return true; });
     for (std::uint32_t i = 0; i < seeds.size(); ++i) {
