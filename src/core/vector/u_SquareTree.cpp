@@ -16,9 +16,7 @@ namespace {
 // Borders can run so close together along a whole curve (Manhattan seeds
 // whose factors differ in their last place, or far seeds' circles) that only
 // the smallest squares tell their seeds apart. The squares cut are therefore
-// counted, and beyond this many Euclidean squares stay leaves of more seeds,
-// while the Manhattan tracing gives up with an error rather than memory and
-// hours.
+// counted, and beyond this many squares stay leaves of more seeds.
 constexpr std::size_t MostSquaresAtLeast = std::size_t{1} << 20;
 constexpr std::size_t SquaresPerPixel = 8;
 
@@ -32,6 +30,27 @@ constexpr std::size_t MostForPairs = 48;
 // Whole SVG runs at 1920x1080, the subtrees on two threads against one: the
 // same time at 100 seeds, 0.81 times at 1,000 (docs/performance.md).
 constexpr double SeedsPerThread = 100;
+
+// A square's seeds are bounded and tested in runs of this many on all
+// processors where it keeps more (the top squares of a large diagram, which
+// each look at nearly every seed), and a second thread is worth it from a
+// run's worth (some 2 ms of bounds).
+constexpr std::size_t SeedsPerRun = std::size_t{1} << 14;
+
+// Calls test(k) for every k below n, in runs on all processors where n is
+// large, and says for which it was true.
+template <typename Test>
+std::vector<char> TestAll(std::size_t n, const Test &test)
+{
+    std::vector<char> result(n, 0);
+    const std::size_t runs = (n + SeedsPerRun - 1) / SeedsPerRun;
+    ForEachInParallel(runs, WorkersFor(static_cast<double>(n), static_cast<double>(SeedsPerRun)),
+                      [&](unsigned, std::size_t run) {
+                          for (std::size_t k = run * SeedsPerRun; k < std::min(n, (run + 1) * SeedsPerRun); ++k)
+                              result[k] = test(k) ? 1 : 0;
+                      });
+    return result;
+}
 
 // Squares are cut until at most this many seeds are left in each. Fewer
 // make more squares; more make every pair's border meet more seeds.
@@ -91,13 +110,8 @@ void TSquareTree::DropTwins(std::vector<std::uint32_t> &candidates) const
 {
     const TSamePlace place = SamePlaceRules(
         candidates.size(),
-        [&](std::uint32_t a, std::uint32_t b) {
-            const TPlaneSite &p = FSites[candidates[a]], &q = FSites[candidates[b]];
-            return p.X != q.X ? p.X < q.X : p.Y < q.Y;
-        },
-        [&](std::uint32_t a, std::uint32_t b) {
-            const TPlaneSite &p = FSites[candidates[a]], &q = FSites[candidates[b]];
-            return p.X == q.X && p.Y == q.Y;
+        [&](std::uint32_t i) {
+            return std::pair{FSites[candidates[i]].X, FSites[candidates[i]].Y};
         },
         [&](std::uint32_t i) { return FSites[candidates[i]].Factor; }, [](std::uint32_t) { return true; });
     std::size_t k = 0;
@@ -191,8 +205,18 @@ void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<st
 void TSquareTree::Prune(const TPlaneRect &square, const TPlaneRect &rect, const std::vector<std::uint32_t> &candidates,
                         std::vector<std::uint32_t> &kept) const
 {
-    thread_local std::vector<TReach> reach;
-    reach.resize(candidates.size());
+    // The runs write into this thread's scratch, which they name by this
+    // reference (on their own threads the name would be their own).
+    thread_local std::vector<TReach> scratch;
+    std::vector<TReach> &reach = scratch;
+    const std::size_t n = candidates.size();
+    reach.resize(n);
+    const std::size_t runs = (n + SeedsPerRun - 1) / SeedsPerRun;
+    ForEachInParallel(runs, WorkersFor(static_cast<double>(n), static_cast<double>(SeedsPerRun)),
+                      [&](unsigned, std::size_t run) {
+                          for (std::size_t k = run * SeedsPerRun; k < std::min(n, (run + 1) * SeedsPerRun); ++k)
+                              reach[k] = Reach(FSites[candidates[k]], rect, FEuclidean);
+                      });
     const bool positive = FSites[candidates.front()].Factor > 0;
     const TExtended ceiling = FCeiling->Over(square);
     const auto magnitude = [this](TExtended cost) { return FEuclidean ? cost * cost : std::fabs(cost); };
@@ -201,7 +225,6 @@ void TSquareTree::Prune(const TPlaneRect &square, const TPlaneRect &rect, const 
     bool bounded = positive ? ceiling >= 0 : ceiling < 0;
     TExtended bound = bounded ? magnitude(ceiling) : 0;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
-        reach[k] = Reach(FSites[candidates[k]], rect, FEuclidean);
         const TExtended best = positive ? reach[k].Farthest : reach[k].Nearest;
         if (!bounded)
             bound = best;
@@ -283,7 +306,7 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
             continue;
         const TPlaneSite &c = FSites[champion];
         const TPairSite cs{c.X, c.Y, std::fabs(static_cast<TExtended>(c.Factor))};
-        std::erase_if(kept, [&](std::uint32_t i) {
+        const auto dropped = [&](std::uint32_t i) {
             if (i == champion)
                 return false;
             const TPlaneSite &b = FSites[i];
@@ -299,7 +322,14 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
             // beyond its lower sides, owns nothing there: the ties are the
             // champion's.
             return beaten || (!FEuclidean && i > champion && ManhattanLowerThroughout(c, b, beyond, true));
-        });
+        };
+        if (kept.size() < 2 * SeedsPerRun) {
+            std::erase_if(kept, dropped);
+        } else {
+            const std::vector<char> out = TestAll(kept.size(), [&](std::size_t k) { return dropped(kept[k]); });
+            std::size_t k = 0;
+            std::erase_if(kept, [&](std::uint32_t) { return out[k++] != 0; });
+        }
     }
     // Still three or more: drop, for Manhattan, those that own no area
     // anywhere near and only tie the lowest along a line (three Manhattan
