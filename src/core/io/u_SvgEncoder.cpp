@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -163,20 +164,55 @@ QByteArray CellId(const TVectorCell &cell, const std::vector<qsizetype> &lines)
 // path, not a copy): a pixel along a border is opaque and mixes only the
 // colours beside it, while the cells on top keep their exact colour wherever
 // they cover a pixel whole.
-void PutUnderlay(QByteArray &out, const TVectorDiagram &diagram, const TSeedList &seeds,
-                 const std::vector<qsizetype> &lines)
+void PutUnderlayStart(QByteArray &out, const TVectorDiagram &diagram, const TSeedList &seeds)
 {
     if (diagram.Cells.empty())
         return;
     out += "<rect width=\"" + QByteArray::number(diagram.Width) + "\" height=\"" + QByteArray::number(diagram.Height)
            + "\" fill=\"" + ColorToHex(seeds[diagram.Cells.front().Seed].Color()) + "\"/>\n";
     out += "<g stroke-width=\"3\" stroke-linejoin=\"round\">\n";
-    for (const TVectorCell &cell : diagram.Cells) {
-        if (!cell.Loops.empty())
-            out += "<use xlink:href=\"#" + CellId(cell, lines) + "\" stroke=\"" + ColorToHex(seeds[cell.Seed].Color())
-                   + "\"/>\n";
+}
+
+// A cell's stroke beneath the cells (none for a cell of no area).
+void PutUnderlayCell(QByteArray &out, const TVectorCell &cell, const TSeedList &seeds,
+                     const std::vector<qsizetype> &lines)
+{
+    if (cell.Loops.empty())
+        return;
+    out += "<use xlink:href=\"#";
+    out += CellId(cell, lines);
+    out += "\" stroke=\"";
+    out += ColorToHex(seeds[cell.Seed].Color());
+    out += "\"/>\n";
+}
+
+// Each cell's text, in runs, each run's text made on its own (on all
+// processors for many cells) and handed on in order, a few runs at a time,
+// so that a large file is never held whole.
+void PutCellsInRuns(const TVectorDiagram &diagram, TByteSink &sink,
+                    const std::function<void(QByteArray &, const TVectorCell &)> &put)
+{
+    const std::size_t cells = diagram.Cells.size();
+    const unsigned workers = WorkersFor(static_cast<double>(cells), CellsPerThread);
+    const std::size_t runCells = std::clamp<std::size_t>(cells / (RunsPerThread * workers), 1, MostRunCells);
+    const std::size_t runs = (cells + runCells - 1) / runCells;
+    // As many runs at a time as make two of the largest for each thread.
+    const std::size_t batch = 2 * static_cast<std::size_t>(workers) * (MostRunCells / runCells);
+    std::vector<QByteArray> texts(std::min(batch, runs));
+    for (std::size_t first = 0; first < runs; first += batch) {
+        const std::size_t count = std::min(batch, runs - first);
+        ForEachInParallel(count, workers, [&](unsigned, std::size_t k) {
+            QByteArray &text = texts[k];
+            text.truncate(0);
+            const std::size_t begin = (first + k) * runCells, end = std::min(cells, begin + runCells);
+            for (std::size_t c = begin; c < end; ++c)
+                put(text, diagram.Cells[c]);
+        });
+        std::vector<TByteBlock> blocks(count);
+        for (std::size_t k = 0; k < count; ++k)
+            blocks[k] = {texts[k].constData(), static_cast<std::size_t>(texts[k].size())};
+        sink.Write(blocks);
     }
-    out += "</g>\n";
 }
 
 // A cell's path: its loops, each closed, and the pixel centres of a cell of
@@ -208,32 +244,15 @@ void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std:
                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
                      "version=\"1.1\" width=\""
                      + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
-    PutUnderlay(out, diagram, seeds, lines);
+    PutUnderlayStart(out, diagram, seeds);
     sink.Write(out);
-    // The cells in runs, each run's text made on its own (on all processors
-    // for many cells) and handed on in order, a few runs at a time, so that
-    // a large file is never held whole.
-    const std::size_t cells = diagram.Cells.size();
-    const unsigned workers = WorkersFor(static_cast<double>(cells), CellsPerThread);
-    const std::size_t runCells = std::clamp<std::size_t>(cells / (RunsPerThread * workers), 1, MostRunCells);
-    const std::size_t runs = (cells + runCells - 1) / runCells;
-    // As many runs at a time as make two of the largest for each thread.
-    const std::size_t batch = 2 * static_cast<std::size_t>(workers) * (MostRunCells / runCells);
-    std::vector<QByteArray> texts(std::min(batch, runs));
-    for (std::size_t first = 0; first < runs; first += batch) {
-        const std::size_t count = std::min(batch, runs - first);
-        ForEachInParallel(count, workers, [&](unsigned, std::size_t k) {
-            QByteArray &text = texts[k];
-            text.truncate(0);
-            const std::size_t begin = (first + k) * runCells, end = std::min(cells, begin + runCells);
-            for (std::size_t c = begin; c < end; ++c)
-                PutCell(text, diagram, diagram.Cells[c], seeds, lines);
-        });
-        std::vector<TByteBlock> blocks(count);
-        for (std::size_t k = 0; k < count; ++k)
-            blocks[k] = {texts[k].constData(), static_cast<std::size_t>(texts[k].size())};
-        sink.Write(blocks);
+    if (!diagram.Cells.empty()) {
+        PutCellsInRuns(diagram, sink,
+                       [&](QByteArray &text, const TVectorCell &cell) { PutUnderlayCell(text, cell, seeds, lines); });
+        sink.Write(QByteArray("</g>\n"));
     }
+    PutCellsInRuns(diagram, sink,
+                   [&](QByteArray &text, const TVectorCell &cell) { PutCell(text, diagram, cell, seeds, lines); });
     out.truncate(0);
     if (dots)
         PutMarks(out, diagram, seeds);
