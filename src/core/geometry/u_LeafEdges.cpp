@@ -99,6 +99,9 @@ struct TConstraint
     TSign ArcSign = TSign::Zero;     // circle: its sign from Lesser up to Greater
 };
 
+// What a third seed does to a pair's border over a square (FindThirds).
+enum class TThirdVerdict : std::uint8_t { NotYet, Cuts, Beats, Misses };
+
 // What a pair's tracing keeps while it runs, kept for the next pair so that
 // a square's pairs do not each allocate their own.
 struct TPairScratch
@@ -116,6 +119,9 @@ struct TPairScratch
     // The square's meetings made so far, each alone at its place, by name:
     // the three pairs of a meeting name it alike, and it is made once.
     std::vector<std::pair<TPointKey, std::uint32_t>> Meetings;
+    // For straight borders, each third's verdict with each first seed, by
+    // first * seeds + third.
+    std::vector<TThirdVerdict> StraightThirds;
 
     void Clear()
     {
@@ -377,28 +383,45 @@ private:
             if (k == FI || k == FJ)
                 continue;
             const TConicOf<TFastNumber> ac = FConics.Get<TFastNumber>(FI, k);
-            TInterval over;
             TLineOf<TFastNumber> line{};
+            // On a straight border the verdict is that of the third's own
+            // conic with the first seed, the same for every pair of the
+            // first: made once a square.
+            TThirdVerdict verdict = TThirdVerdict::NotYet;
             if (Circle()) {
                 line = MeetingLine(ab, ac);
-                over = line.Nx.Bounds() * x + line.Ny.Bounds() * y + line.K.Bounds();
+                verdict = Verdict(line.Nx.Bounds() * x + line.Ny.Bounds() * y + line.K.Bounds(),
+                                  [&] { return WeaklyLower(line.Nx, line.Ny, line.K); });
             } else {
-                const TConicOf<TInterval> r = ConicBounds(ac);
-                over = r.A * (x.Square() + y.Square()) + r.Bx * x + r.By * y + r.C;
+                TThirdVerdict &known = FScratch.StraightThirds[FI * FCandidates.size() + k];
+                if (known == TThirdVerdict::NotYet) {
+                    const TConicOf<TInterval> r = ConicBounds(ac);
+                    known = Verdict(r.A * (x.Square() + y.Square()) + r.Bx * x + r.By * y + r.C,
+                                    [&] { return WeaklyLower(ac.A, ac.Bx, ac.By, ac.C); });
+                }
+                verdict = known;
             }
-            const TMaybeSign s = over.Sign();
-            if (s && *s != TSign::Zero) {
-                if (*s == LowerSign())
-                    return false;
-                continue;
-            }
-            if (Circle() ? WeaklyLower(line.Nx, line.Ny, line.K) : WeaklyLower(ac.A, ac.Bx, ac.By, ac.C))
+            if (verdict == TThirdVerdict::Beats)
                 return false;
+            if (verdict == TThirdVerdict::Misses)
+                continue;
             FThirdSite.push_back(k);
             FThirdSignA.push_back(ConicSignA(FLocal[FI], FLocal[k]));
             FLines.push_back(line);
         }
         return true;
+    }
+
+    // What a third's constraint over the square says, from its bounds there:
+    // lower all over it, or nowhere higher (weaklyLower tells), it beats the
+    // pair; of the other sign all over it, it misses; else it cuts.
+    template <typename WeaklyLowerTest>
+    TThirdVerdict Verdict(const TInterval &over, const WeaklyLowerTest &weaklyLower) const
+    {
+        const TMaybeSign s = over.Sign();
+        if (s && *s != TSign::Zero)
+            return *s == LowerSign() ? TThirdVerdict::Beats : TThirdVerdict::Misses;
+        return weaklyLower() ? TThirdVerdict::Beats : TThirdVerdict::Cuts;
     }
 
     // Whether A |p|^2 + Bx x + By y + C (A an exact zero: a line), known
@@ -865,6 +888,7 @@ void EuclideanLeafEdges(const std::vector<TPlaneSite> &sites, std::span<const st
     thread_local TLeafConics conics;
     conics.Reset(local);
     scratch.Meetings.clear();
+    scratch.StraightThirds.assign(candidates.size() * candidates.size(), TThirdVerdict::NotYet);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         for (std::size_t j = i + 1; j < candidates.size(); ++j)
             TPairTrace(local, candidates, i, j, sides, positive, conics, scratch).Run(out, mx, my);
