@@ -155,42 +155,69 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGat
         // buckets are sorted apart. Joins commute: the sets, and the smallest
         // number of each, do not depend on the order they come in.
         using TNamed = std::pair<TPointKey, std::uint32_t>;
-        std::vector<std::vector<TNamed>> buckets(NameBuckets);
+        // The runs in parts, each part's names counted by bucket and then
+        // put in its place in one array, bucket after bucket, in the runs'
+        // order: on all processors.
+        const std::size_t parts = std::min<std::size_t>(found.size(), 64);
+        const auto partRuns = [&](std::size_t part) {
+            return std::pair{found.size() * part / parts, found.size() * (part + 1) / parts};
+        };
         std::size_t keys = 0;
-        {
-            std::vector<std::size_t> sizes(NameBuckets, 0);
-            for (const TLeafEdges &run : found) {
-                keys += run.Keys.size();
-                for (const TPointKey &key : run.Keys)
-                    ++sizes[BucketOf(key)];
+        for (const TLeafEdges &run : found)
+            keys += run.Keys.size();
+        const unsigned workers = WorkersFor(static_cast<double>(keys), NamesPerThread);
+        std::vector<std::size_t> at(parts * NameBuckets, 0); // part * NameBuckets + bucket
+        ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+            const auto [begin, end] = partRuns(part);
+            for (std::size_t r = begin; r < end; ++r) {
+                for (const TPointKey &key : found[r].Keys)
+                    ++at[part * NameBuckets + BucketOf(key)];
             }
-            for (std::size_t b = 0; b < NameBuckets; ++b)
-                buckets[b].reserve(sizes[b]);
-        }
-        for (std::size_t r = 0; r < found.size(); ++r) {
-            const TLeafEdges &run = found[r];
-            for (std::uint32_t p = 0; p < run.Points.size(); ++p) {
-                for (std::uint32_t k = 0; k < run.Points[p].Keys; ++k) {
-                    const TPointKey &key = run.Keys[run.Points[p].FirstKey + k];
-                    buckets[BucketOf(key)].push_back({key, all.Shift[r] + p});
+        });
+        std::vector<std::size_t> bucketStart(NameBuckets + 1, 0);
+        {
+            std::size_t next = 0;
+            for (std::size_t b = 0; b < NameBuckets; ++b) {
+                bucketStart[b] = next;
+                for (std::size_t part = 0; part < parts; ++part) {
+                    const std::size_t count = at[part * NameBuckets + b];
+                    at[part * NameBuckets + b] = next;
+                    next += count;
                 }
             }
-            for (const auto &[p, q] : run.Same)
+            bucketStart[NameBuckets] = next;
+        }
+        std::vector<TNamed> named(keys);
+        ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+            const auto [begin, end] = partRuns(part);
+            std::size_t *place = &at[part * NameBuckets];
+            for (std::size_t r = begin; r < end; ++r) {
+                const TLeafEdges &run = found[r];
+                for (std::uint32_t p = 0; p < run.Points.size(); ++p) {
+                    for (std::uint32_t k = 0; k < run.Points[p].Keys; ++k) {
+                        const TPointKey &key = run.Keys[run.Points[p].FirstKey + k];
+                        named[place[BucketOf(key)]++] = {key, all.Shift[r] + p};
+                    }
+                }
+            }
+        });
+        for (std::size_t r = 0; r < found.size(); ++r) {
+            for (const auto &[p, q] : found[r].Same)
                 points.Join(all.Shift[r] + p, all.Shift[r] + q);
         }
         for (TLeafEdges &run : found)
             run.Keys = {};
         std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> joins(NameBuckets);
-        ForEachInParallel(NameBuckets, WorkersFor(static_cast<double>(keys), NamesPerThread),
-                          [&](unsigned, std::size_t b) {
-                              std::vector<TNamed> &named = buckets[b];
-                              std::sort(named.begin(), named.end());
-                              for (std::size_t k = 1; k < named.size(); ++k) {
-                                  if (named[k].first == named[k - 1].first)
-                                      joins[b].push_back({named[k].second, named[k - 1].second});
-                              }
-                              named = {};
-                          });
+        ForEachInParallel(NameBuckets, workers, [&](unsigned, std::size_t b) {
+            const auto first = named.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);
+            const auto last = named.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
+            std::sort(first, last);
+            for (auto k = first; k != last && k + 1 != last; ++k) {
+                if (k[1].first == k[0].first)
+                    joins[b].push_back({k[1].second, k[0].second});
+            }
+        });
+        named = {};
         for (const auto &bucket : joins) {
             for (const auto &[p, q] : bucket)
                 points.Join(p, q);
@@ -260,20 +287,20 @@ TPairBorder PairOf(const TGathered &all, const std::vector<std::uint32_t> &order
     return pair;
 }
 
-// The pieces' numbers stably in the order of `key` (below `keys`): a
-// counting sort.
-template <typename Key>
-void CountingSort(std::vector<std::uint32_t> &order, std::size_t keys, const Key &key)
+// The pieces' pairs with their numbers, stably in the order of the part of
+// the pair `part` takes (below `keys`): a counting sort.
+template <typename Part>
+void CountingSort(std::vector<std::pair<std::uint64_t, std::uint32_t>> &items, std::size_t keys, const Part &part)
 {
     std::vector<std::uint32_t> start(keys + 1, 0);
-    for (const std::uint32_t p : order)
-        ++start[key(p) + 1];
+    for (const auto &item : items)
+        ++start[part(item.first) + 1];
     for (std::size_t k = 0; k < keys; ++k)
         start[k + 1] += start[k];
-    std::vector<std::uint32_t> sorted(order.size());
-    for (const std::uint32_t p : order)
-        sorted[start[key(p)]++] = p;
-    order.swap(sorted);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(items.size());
+    for (const auto &item : items)
+        sorted[start[part(item.first)]++] = item;
+    items.swap(sorted);
 }
 
 // Each pair's pieces together, in the leaves' order, and the pairs in the
@@ -283,19 +310,21 @@ void AddPairs(const TGathered &all, const std::vector<std::uint32_t> &vertexOf, 
 {
     // By the pair: by Second, then stably by First, so each pair's pieces
     // keep the leaves' order.
-    std::vector<std::uint32_t> order(all.Pieces.size());
-    std::iota(order.begin(), order.end(), 0u);
-    CountingSort(order, sites.size(), [&all](std::uint32_t p) { return all.Pieces[p].Second; });
-    CountingSort(order, sites.size(), [&all](std::uint32_t p) { return all.Pieces[p].First; });
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> items(all.Pieces.size());
+    for (std::uint32_t p = 0; p < all.Pieces.size(); ++p)
+        items[p] = {std::uint64_t{all.Pieces[p].First} << 32 | all.Pieces[p].Second, p};
+    CountingSort(items, sites.size(), [](std::uint64_t pair) { return static_cast<std::uint32_t>(pair); });
+    CountingSort(items, sites.size(), [](std::uint64_t pair) { return static_cast<std::uint32_t>(pair >> 32); });
+    std::vector<std::uint32_t> order(items.size());
+    for (std::size_t k = 0; k < items.size(); ++k)
+        order[k] = items[k].second;
     // Each pair's run in `order`, whose first piece is its first in the
     // leaves' order; the pairs taken in the order of those pieces.
     std::vector<std::uint32_t> groupAt(all.Pieces.size(), 0xFFFFFFFFu);
     std::vector<std::pair<std::size_t, std::size_t>> runs; // begin and end in `order`
     for (std::size_t k = 0; k < order.size();) {
-        const TLeafPiece &head = all.Pieces[order[k]];
         std::size_t end = k + 1;
-        while (end < order.size() && all.Pieces[order[end]].First == head.First
-               && all.Pieces[order[end]].Second == head.Second)
+        while (end < order.size() && items[end].first == items[k].first)
             ++end;
         groupAt[order[k]] = static_cast<std::uint32_t>(runs.size());
         runs.push_back({k, end});
