@@ -59,14 +59,8 @@ private:
 
         const std::vector<TGraphPiece> &pieces = pair.Pieces;
         // Each piece's two ends by point, so that the pieces at a point are a run.
-        struct TEnd
-        {
-            std::uint32_t Point;
-            std::size_t Piece;
-            bool operator<(const TEnd &o) const { return Point != o.Point ? Point < o.Point : Piece < o.Piece; }
-        };
-        std::vector<TEnd> at;
-        at.reserve(2 * pieces.size());
+        std::vector<TEnd> &at = FEnds;
+        at.clear();
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             at.push_back({pieces[k].From, k});
             at.push_back({pieces[k].To, k});
@@ -79,11 +73,13 @@ private:
                 ++end;
             return std::pair{begin, end};
         };
-        std::vector<bool> used(pieces.size(), false);
+        std::vector<bool> &used = FUsed;
+        used.assign(pieces.size(), false);
         const auto trace = [&](std::uint32_t start, std::size_t first) {
             // Follows pieces from `start` until a point where the chain does
             // not go on in exactly one way, or at the frame.
-            TChain chain;
+            TChain &chain = FChain;
+            chain.clear();
             std::uint32_t v = start;
             std::size_t k = first;
             for (;;) {
@@ -142,7 +138,8 @@ private:
             return;
         }
         // Straight pieces: a corner wherever the next piece lies on another line.
-        std::vector<std::uint32_t> corners{start};
+        std::vector<std::uint32_t> &corners = FCorners;
+        corners.assign({start});
         std::uint32_t at = start;
         for (std::size_t i = 0; i < chain.size(); ++i) {
             const auto &[k, forward] = chain[i];
@@ -189,6 +186,18 @@ private:
         }
         FDiagram.Edges.push_back(std::move(edge));
     }
+
+    // A pair's scratch, kept for the next pair.
+    struct TEnd
+    {
+        std::uint32_t Point;
+        std::size_t Piece;
+        bool operator<(const TEnd &o) const { return Point != o.Point ? Point < o.Point : Piece < o.Piece; }
+    };
+    std::vector<TEnd> FEnds;
+    std::vector<bool> FUsed;
+    TChain FChain;
+    std::vector<std::uint32_t> FCorners;
 
     const TBorderGraph &FGraph;
     const std::vector<TPlaneSite> &FSites;
