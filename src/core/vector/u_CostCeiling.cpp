@@ -12,8 +12,12 @@ namespace {
 
 constexpr std::int64_t Block = 4;
 
-// Half a pixel's diagonal, rounded up; and its Manhattan length.
+// Half a pixel's diagonal, rounded up (the farthest a point of a pixel lies
+// from its centre), and its Manhattan length. Rounded up by some 1.2e-8 of
+// itself, far more than the rounding of its product with a factor (2^-53), so
+// that product is never below the true reach.
 constexpr double EuclideanReach = 0.70710679;
+static_assert(EuclideanReach * EuclideanReach > 0.5 * (1 + 0x1p-50), "half a pixel's diagonal, rounded up");
 constexpr double ManhattanReach = 1.0;
 
 // The ceiling of one seed over pixels x0..x1 x y0..y1 (exclusive ends): the
