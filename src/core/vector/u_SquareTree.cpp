@@ -37,19 +37,18 @@ constexpr double SeedsPerThread = 100;
 // run's worth (some 2 ms of bounds).
 constexpr std::size_t SeedsPerRun = std::size_t{1} << 14;
 
-// Calls test(k) for every k below n, in runs on all processors where n is
-// large, and says for which it was true.
-template <typename Test>
-std::vector<char> TestAll(std::size_t n, const Test &test)
+// Calls each(k) for every k below n, in runs on all processors where n is
+// large. `each` names what it writes by reference: a thread_local it named
+// would be each thread's own.
+template <typename Each>
+void ForEachSeedInRuns(std::size_t n, const Each &each)
 {
-    std::vector<char> result(n, 0);
     const std::size_t runs = (n + SeedsPerRun - 1) / SeedsPerRun;
     ForEachInParallel(runs, WorkersFor(static_cast<double>(n), static_cast<double>(SeedsPerRun)),
                       [&](unsigned, std::size_t run) {
                           for (std::size_t k = run * SeedsPerRun; k < std::min(n, (run + 1) * SeedsPerRun); ++k)
-                              result[k] = test(k) ? 1 : 0;
+                              each(k);
                       });
-    return result;
 }
 
 // Squares are cut until at most this many seeds are left in each. Fewer
@@ -209,14 +208,9 @@ void TSquareTree::Prune(const TPlaneRect &square, const TPlaneRect &rect, const 
     // reference (on their own threads the name would be their own).
     thread_local std::vector<TReach> scratch;
     std::vector<TReach> &reach = scratch;
-    const std::size_t n = candidates.size();
-    reach.resize(n);
-    const std::size_t runs = (n + SeedsPerRun - 1) / SeedsPerRun;
-    ForEachInParallel(runs, WorkersFor(static_cast<double>(n), static_cast<double>(SeedsPerRun)),
-                      [&](unsigned, std::size_t run) {
-                          for (std::size_t k = run * SeedsPerRun; k < std::min(n, (run + 1) * SeedsPerRun); ++k)
-                              reach[k] = Reach(FSites[candidates[k]], rect, FEuclidean);
-                      });
+    reach.resize(candidates.size());
+    ForEachSeedInRuns(candidates.size(),
+                      [&](std::size_t k) { reach[k] = Reach(FSites[candidates[k]], rect, FEuclidean); });
     const bool positive = FSites[candidates.front()].Factor > 0;
     const TExtended ceiling = FCeiling->Over(square);
     const auto magnitude = [this](TExtended cost) { return FEuclidean ? cost * cost : std::fabs(cost); };
@@ -326,7 +320,8 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
         if (kept.size() < 2 * SeedsPerRun) {
             std::erase_if(kept, dropped);
         } else {
-            const std::vector<char> out = TestAll(kept.size(), [&](std::size_t k) { return dropped(kept[k]); });
+            std::vector<char> out(kept.size(), 0);
+            ForEachSeedInRuns(kept.size(), [&](std::size_t k) { out[k] = dropped(kept[k]) ? 1 : 0; });
             std::size_t k = 0;
             std::erase_if(kept, [&](std::uint32_t) { return out[k++] != 0; });
         }
