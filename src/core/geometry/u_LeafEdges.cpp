@@ -655,8 +655,8 @@ private:
 
     TExtended Coordinate(const TEvent &e, bool x) const;
 
-    void ArcAngles(const TLeafEdges &out, const TEvent &from, const TEvent &to, bool whole, TExtended mx, TExtended my,
-                   TLeafPiece &piece) const;
+    TArcAngles ArcAngles(const TLeafEdges &out, const TEvent &from, const TEvent &to, bool whole, TExtended mx,
+                         TExtended my, const TLeafPiece &piece) const;
 
     const std::vector<TLocalSite> &FLocal;
     std::span<const std::uint32_t> FCandidates;
@@ -708,7 +708,9 @@ void TPairTrace::Emit(TLeafEdges &out, TExtended mx, TExtended my)
             const auto point = static_cast<std::uint32_t>(out.Points.size());
             out.Points.push_back(TLeafPoint{
                 {circle.CentreX + circle.Radius, circle.CentreY}, static_cast<std::uint32_t>(out.Keys.size()), 0});
-            out.Pieces.push_back(TLeafPiece{first, second, point, point, true, true, 0, 2 * Pi});
+            out.Pieces.push_back(
+                TLeafPiece{first, second, point, point, static_cast<std::uint32_t>(out.Angles.size()), true, true});
+            out.Angles.push_back(TArcAngles{0, 2 * Pi});
         }
         return;
     }
@@ -743,9 +745,12 @@ void TPairTrace::Emit(TLeafEdges &out, TExtended mx, TExtended my)
         if (bad != 0)
             continue;
         const std::size_t next = (g + 1) % FGroups;
-        TLeafPiece piece{first, second, pointOf(g), pointOf(next), Circle(), false, 0, 0};
-        if (Circle())
-            ArcAngles(out, FEvents[FOrder[groupStart[g]]], FEvents[FOrder[groupStart[next]]], next == g, mx, my, piece);
+        TLeafPiece piece{first, second, pointOf(g), pointOf(next), 0, Circle(), false};
+        if (Circle()) {
+            piece.Angles = static_cast<std::uint32_t>(out.Angles.size());
+            out.Angles.push_back(ArcAngles(out, FEvents[FOrder[groupStart[g]]], FEvents[FOrder[groupStart[next]]],
+                                           next == g, mx, my, piece));
+        }
         out.Pieces.push_back(piece);
     }
 }
@@ -811,21 +816,23 @@ std::uint32_t TPairTrace::EmitPoint(TLeafEdges &out, std::size_t group, TExtende
 // starts, from its point as written, and how far it turns, from its chord,
 // on the side of half a turn the exact order says (an arc between two close
 // points of a huge circle turns by less than the angles' own rounding).
-void TPairTrace::ArcAngles(const TLeafEdges &out, const TEvent &from, const TEvent &to, bool whole, TExtended mx,
-                           TExtended my, TLeafPiece &piece) const
+TArcAngles TPairTrace::ArcAngles(const TLeafEdges &out, const TEvent &from, const TEvent &to, bool whole, TExtended mx,
+                                 TExtended my, const TLeafPiece &piece) const
 {
     const TPairCircle circle = PairCircle(TPlaneSite{FLocal[FI].X + mx, FLocal[FI].Y + my, FLocal[FI].Factor},
                                           TPlaneSite{FLocal[FJ].X + mx, FLocal[FJ].Y + my, FLocal[FJ].Factor}, true);
     const TPlanePoint &p = out.Points[piece.From].At, &q = out.Points[piece.To].At;
-    piece.Angle0 = std::atan2(p.Y - circle.CentreY, p.X - circle.CentreX);
+    TArcAngles angles;
+    angles.Angle0 = std::atan2(p.Y - circle.CentreY, p.X - circle.CentreX);
     if (whole) {
-        piece.Angle1 = piece.Angle0 + 2 * Pi;
-        return;
+        angles.Angle1 = angles.Angle0 + 2 * Pi;
+        return angles;
     }
     const TExtended chord = std::hypot(q.X - p.X, q.Y - p.Y);
     const TExtended half = std::asin(std::min<TExtended>(1, chord / (2 * circle.Radius)));
     const TSign turn = FilteredSign([&]<typename T>() { return Cross(Radial<T>(from), Radial<T>(to)); });
-    piece.Angle1 = piece.Angle0 + (turn == TSign::Positive ? 2 * half : 2 * Pi - 2 * half);
+    angles.Angle1 = angles.Angle0 + (turn == TSign::Positive ? 2 * half : 2 * Pi - 2 * half);
+    return angles;
 }
 
 // A coordinate of an event's point, for writing out: (a + b sqrt D) / Den to

@@ -59,16 +59,23 @@ struct TLeafPoint
     std::uint32_t FirstKey, Keys;
 };
 
-// A stretch of a pair's border between two points of its square; an arc
-// goes from Angle0 up to Angle1 (from +x towards +y about the circle's
-// centre). A whole circle is Closed, From = To.
+// An arc goes from Angle0 up to Angle1 (from +x towards +y about the
+// circle's centre).
+struct TArcAngles
+{
+    TExtended Angle0 = 0, Angle1 = 0;
+};
+
+// A stretch of a pair's border between two points of its square; an arc's
+// angles are the leaf's Angles[Angles]. A whole circle is Closed, From = To.
+// Straight pieces, most of them where factors are equal, carry no angles.
 struct TLeafPiece
 {
     std::uint32_t First, Second;
     std::uint32_t From, To;
+    std::uint32_t Angles = 0;
     bool Arc = false;
     bool Closed = false;
-    TExtended Angle0 = 0, Angle1 = 0;
 };
 
 // A stretch of the frame along one square, From to To in the order of the
@@ -86,6 +93,8 @@ struct TLeafEdges
     std::vector<TPointKey> Keys;
     std::vector<TLeafPoint> Points;
     std::vector<TLeafPiece> Pieces;
+    // The arcs' angles.
+    std::vector<TArcAngles> Angles;
     // Manhattan: the line each piece lies on, in the order of Pieces, its
     // seeds by place among the traced sites (none for Euclidean pieces).
     std::vector<TManhattanLine> Lines;

@@ -305,7 +305,7 @@ void TManhattanLeaf::Sweep(const TGroup &group, int frameSide)
                                                       static_cast<std::uint8_t>(frameSide)});
         } else if (a != Nobody && b != Nobody && a != b) {
             FOut->Pieces.push_back(TLeafPiece{FCandidates[std::min(a, b)], FCandidates[std::max(a, b)],
-                                              Register(points[k]), Register(points[end]), false, false, 0, 0});
+                                              Register(points[k]), Register(points[end])});
             FOut->Lines.push_back(global);
         }
         k = end;

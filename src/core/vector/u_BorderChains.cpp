@@ -1,5 +1,6 @@
 #include "vector/u_BorderChains.h"
 
+#include "geometry/u_PairCircle.h"
 #include "geometry/u_Tolerances.h"
 #include "predicates/u_ManhattanLines.h"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -32,7 +34,7 @@ public:
     {
         std::size_t pieces = 0;
         for (const TPairBorder &pair : FGraph.Pairs)
-            pieces += pair.Pieces.size() + pair.WholeCircles;
+            pieces += pair.Pieces + pair.WholeCircles;
         FDiagram.Edges.reserve(pieces);
         for (const TPairBorder &pair : FGraph.Pairs)
             ChainPair(pair);
@@ -54,10 +56,12 @@ private:
     void ChainPair(const TPairBorder &pair)
     {
         const std::uint32_t seedA = FSeedOf[pair.First], seedB = FSeedOf[pair.Second];
+        if (pair.Circle)
+            FCircle = PairCircle(FSites[pair.First], FSites[pair.Second], true);
         for (std::size_t k = 0; k < pair.WholeCircles; ++k)
-            AddCircleEdge(pair, 0, 2 * Pi, std::nullopt, std::nullopt, seedA, seedB);
+            AddCircleEdge(0, 2 * Pi, std::nullopt, std::nullopt, seedA, seedB);
 
-        const std::vector<TGraphPiece> &pieces = pair.Pieces;
+        const std::span<const TGraphPiece> pieces(FGraph.Pieces.data() + pair.FirstPiece, pair.Pieces);
         // Each piece's two ends by point, so that the pieces at a point are a run.
         std::vector<TEnd> &at = FEnds;
         at.clear();
@@ -120,39 +124,40 @@ private:
         // A circle that only touches the frame keeps that point as both its
         // ends, so that the frame is cut there.
         const bool closed = start == end && !EndsOnFrame(start);
-        const std::vector<TGraphPiece> &pieces = pair.Pieces;
+        const std::span<const TGraphPiece> pieces(FGraph.Pieces.data() + pair.FirstPiece, pair.Pieces);
         if (pair.Circle) {
+            const TArcAngles *angles = FGraph.Angles.data() + pair.FirstPiece;
             TExtended span = 0;
             for (const auto &[k, forward] : chain) {
-                const TGraphPiece &p = pieces[k];
+                const TArcAngles &p = angles[k];
                 span += forward ? p.Angle1 - p.Angle0 : p.Angle0 - p.Angle1;
             }
-            const TGraphPiece &first = pieces[chain.front().first];
+            const TArcAngles &first = angles[chain.front().first];
             // A closed one is the whole circle, written from angle 0 as a
             // whole circle found in one piece is, wherever its pieces met.
             const TExtended startAngle = closed ? 0 : chain.front().second ? first.Angle0 : first.Angle1;
             if (closed)
                 span = span > 0 ? 2 * Pi : -2 * Pi;
-            AddCircleEdge(pair, startAngle, span, closed ? std::nullopt : std::optional(start),
+            AddCircleEdge(startAngle, span, closed ? std::nullopt : std::optional(start),
                           closed ? std::nullopt : std::optional(end), seedA, seedB);
             return;
         }
         // Straight pieces: a corner wherever the next piece lies on another line.
+        const TManhattanLine *lines = pair.Line ? nullptr : FGraph.Lines.data() + pair.FirstPiece;
         std::vector<std::uint32_t> &corners = FCorners;
         corners.assign({start});
         std::uint32_t at = start;
         for (std::size_t i = 0; i < chain.size(); ++i) {
             const auto &[k, forward] = chain[i];
             at = forward ? pieces[k].To : pieces[k].From;
-            if (i + 1 < chain.size() && !pair.Line
-                && !SameManhattanLine(pair.Lines[k], pair.Lines[chain[i + 1].first], FSites))
+            if (i + 1 < chain.size() && !pair.Line && !SameManhattanLine(lines[k], lines[chain[i + 1].first], FSites))
                 corners.push_back(at);
         }
         corners.push_back(at);
         // A loop of the pair alone starts where its tracing did, which need
         // not be a corner: it then starts at its first one.
         if (closed && !pair.Line && corners.size() > 3
-            && SameManhattanLine(pair.Lines[chain.back().first], pair.Lines[chain.front().first], FSites))
+            && SameManhattanLine(lines[chain.back().first], lines[chain.front().first], FSites))
             corners.erase(corners.begin());
         if (closed)
             corners.back() = corners.front();
@@ -162,12 +167,13 @@ private:
         FDiagram.Edges.push_back(std::move(edge));
     }
 
-    // An arc of the pair's circle from `startAngle` over `span` (signed),
-    // written in steps of at most 120 degrees; the ends are the given
-    // vertices, or new points on the circle for a closed one.
-    void AddCircleEdge(const TPairBorder &c, TExtended startAngle, TExtended span, std::optional<std::uint32_t> from,
+    // An arc of the pair's circle (FCircle) from `startAngle` over `span`
+    // (signed), written in steps of at most 120 degrees; the ends are the
+    // given vertices, or new points on the circle for a closed one.
+    void AddCircleEdge(TExtended startAngle, TExtended span, std::optional<std::uint32_t> from,
                        std::optional<std::uint32_t> to, std::uint32_t seedA, std::uint32_t seedB)
     {
+        const TPairCircle &c = FCircle;
         const auto pointAt = [&c](TExtended angle) {
             return TPlanePoint{c.CentreX + c.Radius * std::cos(angle), c.CentreY + c.Radius * std::sin(angle)};
         };
@@ -198,6 +204,8 @@ private:
     std::vector<bool> FUsed;
     TChain FChain;
     std::vector<std::uint32_t> FCorners;
+    // The circle of the pair being chained, where it is one.
+    TPairCircle FCircle;
 
     const TBorderGraph &FGraph;
     const std::vector<TPlaneSite> &FSites;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/u_LeafEdges.h"
 #include "geometry/u_PlaneGeometry.h"
 #include "predicates/u_ManhattanLines.h"
 
@@ -13,25 +14,19 @@
 struct TGraphPiece
 {
     std::uint32_t From, To;
-    bool Arc;
-    TExtended Angle0, Angle1;
 };
 
-// One pair's border: its edges.
+// One pair's border: its edges, the graph's Pieces[FirstPiece] onwards.
 struct TPairBorder
 {
     // The pair, by place among the sites, First < Second.
     std::uint32_t First, Second;
-    // Euclidean borders that are circles (Apollonius circles): the circle,
-    // of which each piece is an arc.
-    bool Circle = false;
-    TExtended CentreX = 0, CentreY = 0, Radius = 0;
-    std::vector<TGraphPiece> Pieces;
-    // Manhattan: the line each piece lies on (u_ManhattanLines.h), in the
-    // order of Pieces.
-    std::vector<TManhattanLine> Lines;
+    std::uint32_t FirstPiece = 0, Pieces = 0;
     // Whole circles, with nothing to join.
-    std::size_t WholeCircles = 0;
+    std::uint32_t WholeCircles = 0;
+    // Euclidean borders that are circles (Apollonius circles, PairCircle of
+    // the two sites), of which each piece is an arc.
+    bool Circle = false;
     // Euclidean borders of equal factors: every piece lies on the one line.
     bool Line = false;
 };
@@ -56,6 +51,12 @@ struct TBorderGraph
     // Every vertex, where the first point named for it was written.
     std::vector<TPlanePoint> Points;
     std::vector<TPairBorder> Pairs;
+    // Every pair's pieces, pair after pair; an arc's angles at the same place
+    // in Angles, a Manhattan piece's line in Lines (each empty where no
+    // piece has one).
+    std::vector<TGraphPiece> Pieces;
+    std::vector<TArcAngles> Angles;
+    std::vector<TManhattanLine> Lines;
     // Every stretch of the frame, and the vertices at its corners (0, 0),
     // (w, 0), (w, h), (0, h).
     std::vector<TFramePiece> Frame;

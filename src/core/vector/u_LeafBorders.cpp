@@ -27,6 +27,7 @@ constexpr double LeavesPerThread = 40;
 constexpr std::size_t PairsPerTask = 4096;
 constexpr double PairsPerThread = 20000;
 constexpr std::size_t NameBuckets = 256;
+constexpr std::size_t BucketsAtOnce = 32;
 constexpr double NamesPerThread = 50000;
 
 class TUnion
@@ -69,6 +70,7 @@ TLeafEdges Fitted(TLeafEdges &scratch)
     run.Keys.assign(scratch.Keys.begin(), scratch.Keys.end());
     run.Points.assign(scratch.Points.begin(), scratch.Points.end());
     run.Pieces.assign(scratch.Pieces.begin(), scratch.Pieces.end());
+    run.Angles.assign(scratch.Angles.begin(), scratch.Angles.end());
     run.Lines.assign(scratch.Lines.begin(), scratch.Lines.end());
     run.Frame.assign(scratch.Frame.begin(), scratch.Frame.end());
     run.Same.assign(scratch.Same.begin(), scratch.Same.end());
@@ -76,6 +78,7 @@ TLeafEdges Fitted(TLeafEdges &scratch)
     scratch.Keys.clear();
     scratch.Points.clear();
     scratch.Pieces.clear();
+    scratch.Angles.clear();
     scratch.Lines.clear();
     scratch.Frame.clear();
     scratch.Same.clear();
@@ -84,50 +87,34 @@ TLeafEdges Fitted(TLeafEdges &scratch)
 }
 
 // The points of all runs in one numbering, in the leaves' order: run r's
-// point p is number Shift[r] + p. The points and their names stay in the
-// runs; the pieces and stretches of the frame, which the graph takes over,
-// are gathered here with their ends in that numbering, each run's given back
-// as soon as it is copied.
+// point p is number Shift[r] + p; and so are the pieces, run r's piece k
+// number PieceShift[r] + k. The pieces and stretches of the frame stay in
+// the runs, their ends renumbered there.
 struct TGathered
 {
     std::vector<std::uint32_t> Shift;
     std::size_t Points = 0;
-    std::vector<TLeafPiece> Pieces;
-    std::vector<TManhattanLine> Lines;
-    std::vector<TLeafFramePiece> Frame;
+    std::vector<std::uint32_t> PieceShift;
+    std::size_t Pieces = 0;
 };
 
 TGathered Gather(std::vector<TLeafEdges> &found)
 {
     TGathered all;
-    std::size_t pieces = 0, lines = 0, frames = 0;
-    for (const TLeafEdges &run : found) {
-        all.Shift.push_back(static_cast<std::uint32_t>(all.Points));
+    for (TLeafEdges &run : found) {
+        const auto shift = static_cast<std::uint32_t>(all.Points);
+        all.Shift.push_back(shift);
+        all.PieceShift.push_back(static_cast<std::uint32_t>(all.Pieces));
         all.Points += run.Points.size();
-        pieces += run.Pieces.size();
-        lines += run.Lines.size();
-        frames += run.Frame.size();
-    }
-    all.Pieces.reserve(pieces);
-    all.Lines.reserve(lines);
-    all.Frame.reserve(frames);
-    for (std::size_t r = 0; r < found.size(); ++r) {
-        TLeafEdges &run = found[r];
-        const std::uint32_t shift = all.Shift[r];
-        for (TLeafPiece piece : run.Pieces) {
+        all.Pieces += run.Pieces.size();
+        for (TLeafPiece &piece : run.Pieces) {
             piece.From += shift;
             piece.To += shift;
-            all.Pieces.push_back(piece);
         }
-        all.Lines.insert(all.Lines.end(), run.Lines.begin(), run.Lines.end());
-        for (TLeafFramePiece piece : run.Frame) {
+        for (TLeafFramePiece &piece : run.Frame) {
             piece.From += shift;
             piece.To += shift;
-            all.Frame.push_back(piece);
         }
-        run.Pieces = {};
-        run.Lines = {};
-        run.Frame = {};
     }
     return all;
 }
@@ -152,8 +139,10 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGat
     TUnion points(all.Points);
     {
         // Equal names fall in one bucket (by a hash of the name), and the
-        // buckets are sorted apart. Joins commute: the sets, and the smallest
-        // number of each, do not depend on the order they come in.
+        // buckets are sorted apart, a group of them at a time, so that only
+        // one group's names are copied out at once. Joins commute: the sets,
+        // and the smallest number of each, do not depend on the order they
+        // come in.
         using TNamed = std::pair<TPointKey, std::uint32_t>;
         // The runs in parts, each part's names counted by bucket and then
         // put in its place in one array, bucket after bucket, in the runs'
@@ -166,38 +155,19 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGat
         for (const TLeafEdges &run : found)
             keys += run.Keys.size();
         const unsigned workers = WorkersFor(static_cast<double>(keys), NamesPerThread);
+        // Each name's bucket, in the runs' order of the names.
+        std::vector<std::uint8_t> bucketOf(keys);
+        std::vector<std::size_t> firstKey(found.size() + 1, 0);
+        for (std::size_t r = 0; r < found.size(); ++r)
+            firstKey[r + 1] = firstKey[r] + found[r].Keys.size();
         std::vector<std::size_t> at(parts * NameBuckets, 0); // part * NameBuckets + bucket
         ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
             const auto [begin, end] = partRuns(part);
             for (std::size_t r = begin; r < end; ++r) {
-                for (const TPointKey &key : found[r].Keys)
-                    ++at[part * NameBuckets + BucketOf(key)];
-            }
-        });
-        std::vector<std::size_t> bucketStart(NameBuckets + 1, 0);
-        {
-            std::size_t next = 0;
-            for (std::size_t b = 0; b < NameBuckets; ++b) {
-                bucketStart[b] = next;
-                for (std::size_t part = 0; part < parts; ++part) {
-                    const std::size_t count = at[part * NameBuckets + b];
-                    at[part * NameBuckets + b] = next;
-                    next += count;
-                }
-            }
-            bucketStart[NameBuckets] = next;
-        }
-        std::vector<TNamed> named(keys);
-        ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
-            const auto [begin, end] = partRuns(part);
-            std::size_t *place = &at[part * NameBuckets];
-            for (std::size_t r = begin; r < end; ++r) {
-                const TLeafEdges &run = found[r];
-                for (std::uint32_t p = 0; p < run.Points.size(); ++p) {
-                    for (std::uint32_t k = 0; k < run.Points[p].Keys; ++k) {
-                        const TPointKey &key = run.Keys[run.Points[p].FirstKey + k];
-                        named[place[BucketOf(key)]++] = {key, all.Shift[r] + p};
-                    }
+                std::uint8_t *bucket = &bucketOf[firstKey[r]];
+                for (const TPointKey &key : found[r].Keys) {
+                    *bucket = static_cast<std::uint8_t>(BucketOf(key));
+                    ++at[part * NameBuckets + *bucket++];
                 }
             }
         });
@@ -205,19 +175,51 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGat
             for (const auto &[p, q] : found[r].Same)
                 points.Join(all.Shift[r] + p, all.Shift[r] + q);
         }
+        std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> joins(NameBuckets);
+        for (std::size_t group = 0; group < NameBuckets; group += BucketsAtOnce) {
+            // The group's buckets' places in one array, part after part
+            // within each bucket.
+            std::vector<std::size_t> bucketStart(BucketsAtOnce + 1, 0);
+            std::size_t next = 0;
+            for (std::size_t b = 0; b < BucketsAtOnce; ++b) {
+                bucketStart[b] = next;
+                for (std::size_t part = 0; part < parts; ++part) {
+                    std::size_t &place = at[part * NameBuckets + group + b];
+                    const std::size_t count = place;
+                    place = next;
+                    next += count;
+                }
+            }
+            bucketStart[BucketsAtOnce] = next;
+            std::vector<TNamed> named(next);
+            ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+                const auto [begin, end] = partRuns(part);
+                std::size_t *place = &at[part * NameBuckets];
+                for (std::size_t r = begin; r < end; ++r) {
+                    const TLeafEdges &run = found[r];
+                    const std::uint8_t *bucket = &bucketOf[firstKey[r]];
+                    for (std::uint32_t p = 0; p < run.Points.size(); ++p) {
+                        for (std::uint32_t k = 0; k < run.Points[p].Keys; ++k) {
+                            const std::uint32_t key = run.Points[p].FirstKey + k;
+                            const std::size_t b = bucket[key];
+                            if (b - group < BucketsAtOnce)
+                                named[place[b]++] = {run.Keys[key], all.Shift[r] + p};
+                        }
+                    }
+                }
+            });
+            ForEachInParallel(BucketsAtOnce, workers, [&](unsigned, std::size_t b) {
+                const auto first = named.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);
+                const auto last = named.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
+                std::sort(first, last);
+                for (auto k = first; k != last && k + 1 != last; ++k) {
+                    if (k[1].first == k[0].first)
+                        joins[group + b].push_back({k[1].second, k[0].second});
+                }
+            });
+        }
         for (TLeafEdges &run : found)
             run.Keys = {};
-        std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> joins(NameBuckets);
-        ForEachInParallel(NameBuckets, workers, [&](unsigned, std::size_t b) {
-            const auto first = named.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]);
-            const auto last = named.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
-            std::sort(first, last);
-            for (auto k = first; k != last && k + 1 != last; ++k) {
-                if (k[1].first == k[0].first)
-                    joins[b].push_back({k[1].second, k[0].second});
-            }
-        });
-        named = {};
         for (const auto &bucket : joins) {
             for (const auto &[p, q] : bucket)
                 points.Join(p, q);
@@ -253,24 +255,32 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGat
     return vertexOf;
 }
 
-// One pair's border from its pieces, order[begin] to order[end - 1].
-TPairBorder PairOf(const TGathered &all, const std::vector<std::uint32_t> &order, std::size_t begin, std::size_t end,
-                   const std::vector<std::uint32_t> &vertexOf, const std::vector<TPlaneSite> &sites, bool euclidean)
+// A piece with its pair, as the pieces are sorted by pair.
+struct TPieceItem
 {
-    const TLeafPiece &head = all.Pieces[order[begin]];
+    std::uint64_t Pair;
+    std::uint32_t Run, Piece;
+};
+
+// One pair's border from its pieces, items[begin] to items[end - 1], written
+// to the graph's pieces from `firstPiece` on.
+TPairBorder PairOf(const std::vector<TLeafEdges> &found, const std::vector<TPieceItem> &items, std::size_t begin,
+                   std::size_t end, std::uint32_t firstPiece, const std::vector<std::uint32_t> &vertexOf,
+                   const std::vector<TPlaneSite> &sites, bool euclidean, TBorderGraph &graph)
+{
+    const TLeafPiece &head = found[items[begin].Run].Pieces[items[begin].Piece];
     TPairBorder pair;
     pair.First = head.First;
     pair.Second = head.Second;
+    pair.FirstPiece = firstPiece;
     if (euclidean) {
-        const TPairCircle circle = PairCircle(sites[head.First], sites[head.Second], true);
-        pair.Circle = circle.Circle;
-        pair.CentreX = circle.CentreX;
-        pair.CentreY = circle.CentreY;
-        pair.Radius = circle.Radius;
-        pair.Line = !circle.Circle;
+        pair.Circle = PairCircle(sites[head.First], sites[head.Second], true).Circle;
+        pair.Line = !pair.Circle;
     }
+    std::uint32_t at = firstPiece;
     for (std::size_t k = begin; k < end; ++k) {
-        const TLeafPiece &piece = all.Pieces[order[k]];
+        const TLeafEdges &run = found[items[k].Run];
+        const TLeafPiece &piece = run.Pieces[items[k].Piece];
         if (piece.Closed) {
             ++pair.WholeCircles;
             continue;
@@ -279,54 +289,61 @@ TPairBorder PairOf(const TGathered &all, const std::vector<std::uint32_t> &order
         // and points are joined only where they are one.
         Q_ASSERT_X(vertexOf[piece.From] != vertexOf[piece.To] || piece.Arc, "AddPairs",
                    "a straight piece begins where it ends");
-        pair.Pieces.push_back(
-            TGraphPiece{vertexOf[piece.From], vertexOf[piece.To], piece.Arc, piece.Angle0, piece.Angle1});
-        if (!all.Lines.empty())
-            pair.Lines.push_back(all.Lines[order[k]]);
+        graph.Pieces[at] = TGraphPiece{vertexOf[piece.From], vertexOf[piece.To]};
+        if (piece.Arc)
+            graph.Angles[at] = run.Angles[piece.Angles];
+        if (!run.Lines.empty())
+            graph.Lines[at] = run.Lines[items[k].Piece];
+        ++at;
     }
+    pair.Pieces = at - firstPiece;
     return pair;
 }
 
-// The pieces' pairs with their numbers, stably in the order of the part of
-// the pair `part` takes (below `keys`): a counting sort.
+// The pieces stably in the order of the part of their pair `part` takes
+// (below `keys`): a counting sort.
 template <typename Part>
-void CountingSort(std::vector<std::pair<std::uint64_t, std::uint32_t>> &items, std::size_t keys, const Part &part)
+void CountingSort(std::vector<TPieceItem> &items, std::size_t keys, const Part &part)
 {
     std::vector<std::uint32_t> start(keys + 1, 0);
-    for (const auto &item : items)
-        ++start[part(item.first) + 1];
+    for (const TPieceItem &item : items)
+        ++start[part(item.Pair) + 1];
     for (std::size_t k = 0; k < keys; ++k)
         start[k + 1] += start[k];
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(items.size());
-    for (const auto &item : items)
-        sorted[start[part(item.first)]++] = item;
+    std::vector<TPieceItem> sorted(items.size());
+    for (const TPieceItem &item : items)
+        sorted[start[part(item.Pair)]++] = item;
     items.swap(sorted);
 }
 
 // Each pair's pieces together, in the leaves' order, and the pairs in the
 // order of the first square they have a piece in.
-void AddPairs(const TGathered &all, const std::vector<std::uint32_t> &vertexOf, const std::vector<TPlaneSite> &sites,
-              bool euclidean, TBorderGraph &graph)
+void AddPairs(const std::vector<TLeafEdges> &found, const TGathered &all, const std::vector<std::uint32_t> &vertexOf,
+              const std::vector<TPlaneSite> &sites, bool euclidean, TBorderGraph &graph)
 {
+    std::vector<TPieceItem> items;
+    items.reserve(all.Pieces);
+    bool arcs = false, lines = false;
+    for (std::uint32_t r = 0; r < found.size(); ++r) {
+        const TLeafEdges &run = found[r];
+        for (std::uint32_t k = 0; k < run.Pieces.size(); ++k)
+            items.push_back(TPieceItem{std::uint64_t{run.Pieces[k].First} << 32 | run.Pieces[k].Second, r, k});
+        arcs = arcs || !run.Angles.empty();
+        lines = lines || !run.Lines.empty();
+    }
     // By the pair: by Second, then stably by First, so each pair's pieces
     // keep the leaves' order.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> items(all.Pieces.size());
-    for (std::uint32_t p = 0; p < all.Pieces.size(); ++p)
-        items[p] = {std::uint64_t{all.Pieces[p].First} << 32 | all.Pieces[p].Second, p};
     CountingSort(items, sites.size(), [](std::uint64_t pair) { return static_cast<std::uint32_t>(pair); });
     CountingSort(items, sites.size(), [](std::uint64_t pair) { return static_cast<std::uint32_t>(pair >> 32); });
-    std::vector<std::uint32_t> order(items.size());
-    for (std::size_t k = 0; k < items.size(); ++k)
-        order[k] = items[k].second;
-    // Each pair's run in `order`, whose first piece is its first in the
+    // Each pair's run in `items`, whose first piece is its first in the
     // leaves' order; the pairs taken in the order of those pieces.
-    std::vector<std::uint32_t> groupAt(all.Pieces.size(), 0xFFFFFFFFu);
-    std::vector<std::pair<std::size_t, std::size_t>> runs; // begin and end in `order`
-    for (std::size_t k = 0; k < order.size();) {
+    std::vector<std::uint32_t> groupAt(all.Pieces, 0xFFFFFFFFu);
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // begin and end in `items`
+    for (std::size_t k = 0; k < items.size();) {
         std::size_t end = k + 1;
-        while (end < order.size() && items[end].first == items[k].first)
+        while (end < items.size() && items[end].Pair == items[k].Pair)
             ++end;
-        groupAt[order[k]] = static_cast<std::uint32_t>(runs.size());
+        groupAt[all.PieceShift[items[k].Run] + items[k].Piece] = static_cast<std::uint32_t>(runs.size());
         runs.push_back({k, end});
         k = end;
     }
@@ -336,13 +353,30 @@ void AddPairs(const TGathered &all, const std::vector<std::uint32_t> &vertexOf, 
         if (g != 0xFFFFFFFFu)
             groups.push_back(runs[g]);
     }
+    groupAt = {};
+    runs = {};
+    // Each pair's place among the graph's pieces: all its own but whole
+    // circles.
+    std::vector<std::uint32_t> firstPiece(groups.size() + 1, 0);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::uint32_t count = 0;
+        for (std::size_t k = groups[g].first; k < groups[g].second; ++k)
+            count += found[items[k].Run].Pieces[items[k].Piece].Closed ? 0u : 1u;
+        firstPiece[g + 1] = firstPiece[g] + count;
+    }
+    graph.Pieces.resize(firstPiece.back());
+    if (arcs)
+        graph.Angles.resize(firstPiece.back());
+    if (lines)
+        graph.Lines.resize(firstPiece.back());
     graph.Pairs.resize(groups.size());
-    ForEachInParallel(
-        (groups.size() + PairsPerTask - 1) / PairsPerTask,
-        WorkersFor(static_cast<double>(groups.size()), PairsPerThread), [&](unsigned, std::size_t task) {
-            for (std::size_t g = task * PairsPerTask; g < std::min(groups.size(), (task + 1) * PairsPerTask); ++g)
-                graph.Pairs[g] = PairOf(all, order, groups[g].first, groups[g].second, vertexOf, sites, euclidean);
-        });
+    ForEachInParallel((groups.size() + PairsPerTask - 1) / PairsPerTask,
+                      WorkersFor(static_cast<double>(groups.size()), PairsPerThread), [&](unsigned, std::size_t task) {
+                          for (std::size_t g = task * PairsPerTask;
+                               g < std::min(groups.size(), (task + 1) * PairsPerTask); ++g)
+                              graph.Pairs[g] = PairOf(found, items, groups[g].first, groups[g].second, firstPiece[g],
+                                                      vertexOf, sites, euclidean, graph);
+                      });
 }
 
 // The points at the frame's corners (0, 0), (w, 0), (w, h), (0, h), by
@@ -370,13 +404,15 @@ std::array<std::uint32_t, 4> FrameCorners(const std::vector<TLeafEdges> &found, 
 
 // The frame round clockwise: its sides at y = 0 and x = width in the order of
 // their coordinate, the others against it; and the vertices at its corners.
-void AddFrame(const TGathered &all, const std::vector<std::uint32_t> &vertexOf,
+void AddFrame(const std::vector<TLeafEdges> &found, const std::vector<std::uint32_t> &vertexOf,
               const std::array<std::uint32_t, 4> &corners, TBorderGraph &graph)
 {
-    for (const TLeafFramePiece &piece : all.Frame) {
-        const bool forward = piece.Side == 1 || piece.Side == 2;
-        const std::uint32_t from = vertexOf[piece.From], to = vertexOf[piece.To];
-        graph.Frame.push_back(TFramePiece{piece.Owner, forward ? from : to, forward ? to : from});
+    for (const TLeafEdges &run : found) {
+        for (const TLeafFramePiece &piece : run.Frame) {
+            const bool forward = piece.Side == 1 || piece.Side == 2;
+            const std::uint32_t from = vertexOf[piece.From], to = vertexOf[piece.To];
+            graph.Frame.push_back(TFramePiece{piece.Owner, forward ? from : to, forward ? to : from});
+        }
     }
     for (std::size_t c = 0; c < 4; ++c) {
         if (corners[c] != 0xFFFFFFFFu)
@@ -412,9 +448,15 @@ TBorderGraph BuildLeafBorderGraph(std::vector<TSquareTree::TLeaf> leaves, const 
     const std::array<std::uint32_t, 4> corners = FrameCorners(found, all, frame);
     TBorderGraph graph;
     const std::vector<std::uint32_t> vertexOf = JoinPoints(found, all, graph);
+    for (TLeafEdges &run : found) {
+        run.Points = {};
+        run.Same = {};
+        run.Named = {};
+    }
+    ReturnFreedMemory();
+    AddFrame(found, vertexOf, corners, graph);
+    AddPairs(found, all, vertexOf, sites, euclidean, graph);
     found = {};
     ReturnFreedMemory();
-    AddFrame(all, vertexOf, corners, graph);
-    AddPairs(all, vertexOf, sites, euclidean, graph);
     return graph;
 }
