@@ -46,7 +46,7 @@ public:
 
     int Run()
     {
-        const QString text = SeedText();
+        QString text = SeedText();
         TRandomGenerator generator(FOptions.RandomSeed.value_or(TRandomGenerator::StateFromClock()));
         const QChar separator = FOptions.DecimalSeparator.value_or(SystemDecimalSeparator());
         const TDrawingArea area{FOptions.Width, FOptions.Height};
@@ -68,6 +68,9 @@ public:
         }
 
         ReadSeeds(text, area, separator, generator, seeds, &FExplanation);
+        // The text is twice the size of its file; a million seeds are tens
+        // of megabytes of it, which the drawing has better use for.
+        text = QString();
         RequireSeeds(seeds);
         DrawAndWrite(seeds);
         return RenderSuccess;
