@@ -245,12 +245,7 @@ private:
     {
         std::uint32_t s[3] = {FCandidates[FI], FCandidates[FJ], FCandidates[FThirdSite[ThirdOf(e)]]};
         std::sort(s, s + 3);
-        TPointKey key;
-        key.Which = static_cast<std::int8_t>(e.Which);
-        key.A = s[0];
-        key.B = s[1];
-        key.C = s[2];
-        return key;
+        return TPointKey::Meeting(s[0], s[1], s[2], e.Which);
     }
 
     template <typename T>
@@ -781,15 +776,11 @@ std::uint32_t TPairTrace::EmitPoint(TLeafEdges &out, std::size_t group, TExtende
         if (e.Group != group)
             continue;
         TPointKey key;
-        key.Which = static_cast<std::int8_t>(e.Which);
         if (e.Making == TMaking::Side) {
             const TSide &side = FSides[static_cast<std::size_t>(e.Constraint)];
-            key.Kind = TPointKey::TKind::Crossing;
-            key.Vertical = side.Vertical;
-            key.A = std::min(a, b);
-            key.B = std::max(a, b);
             const TExtended line = side.Value + (side.Vertical ? mx : my);
-            key.Value = static_cast<double>(line);
+            key =
+                TPointKey::Crossing(std::min(a, b), std::max(a, b), side.Vertical, static_cast<double>(line), e.Which);
             (side.Vertical ? point.At.X : point.At.Y) = line;
             (side.Vertical ? xExact : yExact) = true;
         } else {

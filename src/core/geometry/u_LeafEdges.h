@@ -4,6 +4,8 @@
 #include "geometry/u_PlaneGeometry.h"
 #include "predicates/u_ManhattanLines.h"
 
+#include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <span>
@@ -27,7 +29,9 @@
 // the filtered predicates; the exact path only where the filter cannot tell.
 
 // What names a point of the diagram. Sites by their place among the traced
-// sites, the lowest first.
+// sites, the lowest first. There are millions of names at a time, so each
+// kind keeps only what it needs, in 24 bytes; two names are equal exactly
+// when their bytes are.
 struct TPointKey
 {
     enum class TKind : std::uint8_t { Meeting, Crossing, Corner, Place };
@@ -38,17 +42,65 @@ struct TPointKey
     // Crossing: of the line x = Value (else y = Value), in the picture's
     // coordinates.
     bool Vertical = false;
-    // Meeting: the three sites whose costs agree there; Crossing: the pair
-    // whose border crosses the line (C unused, 0).
-    std::uint32_t A = 0, B = 0, C = 0;
-    // Crossing: the line's coordinate; Corner: a corner of a square on the
-    // frame, at (Value, Value2). The tree's squares have corners on
-    // multiples of 2^-14 below 2^17, which a double holds exactly. Place: a
-    // Manhattan point whose exact coordinates are doubles, (Value, Value2).
-    double Value = 0, Value2 = 0;
+    std::uint8_t Unused = 0;
+    // Meeting: the three sites whose costs agree there, A, B, C. Crossing:
+    // the pair A, B whose border crosses the line, and the line's coordinate.
+    // Corner: a corner of a square on the frame, at (Value, Value2); the
+    // tree's squares have corners on multiples of 2^-14 below 2^17, which a
+    // double holds exactly. Place: a Manhattan point whose exact coordinates
+    // are doubles, (Value, Value2). The doubles are held by their bits, a
+    // zero as +0.
+    std::array<std::uint32_t, 5> Words{};
 
+    static TPointKey Meeting(std::uint32_t a, std::uint32_t b, std::uint32_t c, int which)
+    {
+        TPointKey key;
+        key.Which = static_cast<std::int8_t>(which);
+        key.Words = {a, b, c, 0, 0};
+        return key;
+    }
+    static TPointKey Crossing(std::uint32_t a, std::uint32_t b, bool vertical, double line, int which)
+    {
+        TPointKey key;
+        key.Kind = TKind::Crossing;
+        key.Which = static_cast<std::int8_t>(which);
+        key.Vertical = vertical;
+        key.Words = {a, b, 0, 0, 0};
+        key.Put(2, line);
+        return key;
+    }
+    // A Corner or a Place.
+    static TPointKey At(TKind kind, double x, double y)
+    {
+        TPointKey key;
+        key.Kind = kind;
+        key.Put(0, x);
+        key.Put(2, y);
+        return key;
+    }
+
+    std::uint32_t A() const { return Words[0]; }
+    std::uint32_t B() const { return Words[1]; }
+    // Crossing: the line's coordinate; Corner and Place: x.
+    double Value() const { return Get(Kind == TKind::Crossing ? 2 : 0); }
+    double Value2() const { return Get(2); }
+
+    bool operator==(const TPointKey &) const = default;
     auto operator<=>(const TPointKey &) const = default;
+
+private:
+    void Put(std::size_t word, double v)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v);
+        Words[word] = static_cast<std::uint32_t>(bits);
+        Words[word + 1] = static_cast<std::uint32_t>(bits >> 32);
+    }
+    double Get(std::size_t word) const
+    {
+        return std::bit_cast<double>(std::uint64_t{Words[word]} | std::uint64_t{Words[word + 1]} << 32);
+    }
 };
+static_assert(sizeof(TPointKey) == 24);
 
 // One point as a square found it: every name it has there.
 struct TLeafPoint

@@ -120,10 +120,7 @@ void AddLeafFrame(const std::vector<TLocalSite> &local, std::span<const std::uin
             if (out.Points[p].At.X == x && out.Points[p].At.Y == y)
                 return p;
         }
-        TPointKey key;
-        key.Kind = TPointKey::TKind::Corner;
-        key.Value = static_cast<double>(x);
-        key.Value2 = static_cast<double>(y);
+        const TPointKey key = TPointKey::At(TPointKey::TKind::Corner, static_cast<double>(x), static_cast<double>(y));
         out.Points.push_back(TLeafPoint{{x, y}, static_cast<std::uint32_t>(out.Keys.size()), 1});
         out.Keys.push_back(key);
         return static_cast<std::uint32_t>(out.Points.size() - 1);
@@ -146,13 +143,13 @@ void AddLeafFrame(const std::vector<TLocalSite> &local, std::span<const std::uin
             const TLeafPoint &point = out.Points[p];
             for (std::uint32_t k = 0; k < point.Keys; ++k) {
                 const TPointKey &key = out.Keys[point.FirstKey + k];
-                if (key.Kind != TPointKey::TKind::Crossing || key.Vertical != side.Vertical || key.Value != side.Line)
+                if (key.Kind != TPointKey::TKind::Crossing || key.Vertical != side.Vertical || key.Value() != side.Line)
                     continue;
                 const auto place = [&](std::uint32_t site) {
                     return static_cast<std::size_t>(std::lower_bound(candidates.begin(), candidates.end(), site)
                                                     - candidates.begin());
                 };
-                points.push_back(TSidePoint{p, false, 0, 0, place(key.A), place(key.B), key.Which});
+                points.push_back(TSidePoint{p, false, 0, 0, place(key.A()), place(key.B()), key.Which});
                 break;
             }
         }

@@ -363,8 +363,6 @@ void NameBoundaryPoint(const TPanelLines &lines, const TMeetPoint &m, TLeafPoint
     const TManhattanLine &p = lines.Line(m.P), &q = lines.Line(m.Q);
     const bool grid = (p.Kind == TManhattanLine::TKind::Vertical && q.Kind == TManhattanLine::TKind::Horizontal)
                       || (p.Kind == TManhattanLine::TKind::Horizontal && q.Kind == TManhattanLine::TKind::Vertical);
-    TPointKey key;
-    key.Kind = TPointKey::TKind::Place;
     if (!grid) {
         const TMeetOf<TDyadic> e = Meet(lines.Get<TDyadic>(m.P), lines.Get<TDyadic>(m.Q));
         const TQuotient x = ExactQuotient(e.X, e.W), y = ExactQuotient(e.Y, e.W);
@@ -374,11 +372,10 @@ void NameBoundaryPoint(const TPanelLines &lines, const TMeetPoint &m, TLeafPoint
         }
         point.At = {x.Value, y.Value};
     }
-    key.Value = static_cast<double>(point.At.X);
-    key.Value2 = static_cast<double>(point.At.Y);
     point.FirstKey = static_cast<std::uint32_t>(out.Keys.size());
     point.Keys = 1;
-    out.Keys.push_back(key);
+    out.Keys.push_back(
+        TPointKey::At(TPointKey::TKind::Place, static_cast<double>(point.At.X), static_cast<double>(point.At.Y)));
 }
 
 } // namespace

@@ -28,6 +28,8 @@ constexpr std::size_t PairsPerTask = 4096;
 constexpr double PairsPerThread = 20000;
 constexpr std::size_t NameBuckets = 256;
 constexpr std::size_t BucketsAtOnce = 32;
+// Runs gathered between the times their memory is given back.
+constexpr std::size_t RunsBetweenReturns = 8192;
 constexpr double NamesPerThread = 50000;
 
 class TUnion
@@ -62,13 +64,38 @@ private:
 
 namespace {
 
-// A run's edges in vectors of their own size, from the scratch they were
-// traced into: what every run holds until the points are joined.
-TLeafEdges Fitted(TLeafEdges &scratch)
+// A run of leaves' edges as they are kept until the points are joined: the
+// leaves' own, but each point's place apart from where its names end, in
+// vectors of their own size.
+struct TTracedRun
 {
-    TLeafEdges run;
+    std::vector<TPointKey> Keys;
+    std::vector<TPlanePoint> At;
+    // Point p's names are Keys[KeysEnd[p - 1]] up to Keys[KeysEnd[p]].
+    std::vector<std::uint32_t> KeysEnd;
+    std::vector<TLeafPiece> Pieces;
+    std::vector<TArcAngles> Angles;
+    std::vector<TManhattanLine> Lines;
+    std::vector<TLeafFramePiece> Frame;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Same;
+    std::vector<std::pair<std::string, std::uint32_t>> Named;
+
+    std::uint32_t KeysBegin(std::uint32_t p) const { return p == 0 ? 0 : KeysEnd[p - 1]; }
+};
+
+// A run's edges from the scratch they were traced into, which is left empty.
+TTracedRun Fitted(TLeafEdges &scratch)
+{
+    TTracedRun run;
     run.Keys.assign(scratch.Keys.begin(), scratch.Keys.end());
-    run.Points.assign(scratch.Points.begin(), scratch.Points.end());
+    run.At.reserve(scratch.Points.size());
+    run.KeysEnd.reserve(scratch.Points.size());
+    for (const TLeafPoint &point : scratch.Points) {
+        // Each point's names follow the point's before it.
+        Q_ASSERT(point.Keys == 0 || point.FirstKey == (run.KeysEnd.empty() ? 0 : run.KeysEnd.back()));
+        run.At.push_back(point.At);
+        run.KeysEnd.push_back((run.KeysEnd.empty() ? 0 : run.KeysEnd.back()) + point.Keys);
+    }
     run.Pieces.assign(scratch.Pieces.begin(), scratch.Pieces.end());
     run.Angles.assign(scratch.Angles.begin(), scratch.Angles.end());
     run.Lines.assign(scratch.Lines.begin(), scratch.Lines.end());
@@ -87,34 +114,72 @@ TLeafEdges Fitted(TLeafEdges &scratch)
 }
 
 // The points of all runs in one numbering, in the leaves' order: run r's
-// point p is number Shift[r] + p; and so are the pieces, run r's piece k
-// number PieceShift[r] + k. The pieces and stretches of the frame stay in
-// the runs, their ends renumbered there.
-struct TGathered
+// point p is number Shift[r] + p.
+struct TNumbering
 {
     std::vector<std::uint32_t> Shift;
     std::size_t Points = 0;
-    std::vector<std::uint32_t> PieceShift;
-    std::size_t Pieces = 0;
 };
 
-TGathered Gather(std::vector<TLeafEdges> &found)
+TNumbering Number(const std::vector<TTracedRun> &found)
+{
+    TNumbering all;
+    for (const TTracedRun &run : found) {
+        all.Shift.push_back(static_cast<std::uint32_t>(all.Points));
+        all.Points += run.At.size();
+    }
+    return all;
+}
+
+// What the graph takes over from the runs once their points are joined: the
+// pieces, their angles and lines, and the stretches of the frame, with their
+// ends in the points' one numbering.
+struct TGathered
+{
+    std::vector<TLeafPiece> Pieces;
+    std::vector<TArcAngles> Angles;
+    std::vector<TManhattanLine> Lines;
+    std::vector<TLeafFramePiece> Frame;
+};
+
+// Gathers the runs' pieces, giving back each run whole as soon as it is
+// copied, so that what the runs held leaves whole pages free.
+TGathered Gather(std::vector<TTracedRun> &found, const TNumbering &numbering)
 {
     TGathered all;
-    for (TLeafEdges &run : found) {
-        const auto shift = static_cast<std::uint32_t>(all.Points);
-        all.Shift.push_back(shift);
-        all.PieceShift.push_back(static_cast<std::uint32_t>(all.Pieces));
-        all.Points += run.Points.size();
-        all.Pieces += run.Pieces.size();
-        for (TLeafPiece &piece : run.Pieces) {
+    std::size_t pieces = 0, angles = 0, lines = 0, frames = 0;
+    for (const TTracedRun &run : found) {
+        pieces += run.Pieces.size();
+        angles += run.Angles.size();
+        lines += run.Lines.size();
+        frames += run.Frame.size();
+    }
+    all.Pieces.reserve(pieces);
+    all.Angles.reserve(angles);
+    all.Lines.reserve(lines);
+    all.Frame.reserve(frames);
+    for (std::size_t r = 0; r < found.size(); ++r) {
+        TTracedRun &run = found[r];
+        const std::uint32_t shift = numbering.Shift[r];
+        const auto angleShift = static_cast<std::uint32_t>(all.Angles.size());
+        for (TLeafPiece piece : run.Pieces) {
             piece.From += shift;
             piece.To += shift;
+            piece.Angles += angleShift;
+            all.Pieces.push_back(piece);
         }
-        for (TLeafFramePiece &piece : run.Frame) {
+        all.Angles.insert(all.Angles.end(), run.Angles.begin(), run.Angles.end());
+        all.Lines.insert(all.Lines.end(), run.Lines.begin(), run.Lines.end());
+        for (TLeafFramePiece piece : run.Frame) {
             piece.From += shift;
             piece.To += shift;
+            all.Frame.push_back(piece);
         }
+        run = {};
+        // The copies are new blocks of their own: what the runs held is
+        // given back as it goes, not only at the end.
+        if ((r + 1) % RunsBetweenReturns == 0)
+            ReturnFreedMemory();
     }
     return all;
 }
@@ -122,19 +187,17 @@ TGathered Gather(std::vector<TLeafEdges> &found)
 // A bucket for a name, the same for equal names (a zero is hashed as +0).
 std::size_t BucketOf(const TPointKey &key)
 {
-    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
     std::uint64_t h = static_cast<std::uint64_t>(key.Kind) | static_cast<std::uint64_t>(key.Which + 1) << 8
                       | static_cast<std::uint64_t>(key.Vertical) << 16;
-    for (const std::uint64_t part :
-         {std::uint64_t{key.A}, std::uint64_t{key.B}, std::uint64_t{key.C}, bits(key.Value), bits(key.Value2)})
-        h = (h ^ part) * 0x9E3779B97F4A7C15ull;
+    for (const std::uint32_t word : key.Words)
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(h >> 56) % NameBuckets;
 }
 
 // Each point's vertex: points that share a name are one, and so are those a
 // square proved equal. Adds the vertices to the graph, at the place of the
 // first point of each.
-std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGathered &all, TBorderGraph &graph)
+std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, const TNumbering &all, TBorderGraph &graph)
 {
     TUnion points(all.Points);
     {
@@ -152,7 +215,7 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGat
             return std::pair{found.size() * part / parts, found.size() * (part + 1) / parts};
         };
         std::size_t keys = 0;
-        for (const TLeafEdges &run : found)
+        for (const TTracedRun &run : found)
             keys += run.Keys.size();
         const unsigned workers = WorkersFor(static_cast<double>(keys), NamesPerThread);
         // Each name's bucket, in the runs' order of the names.
@@ -196,11 +259,10 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGat
                 const auto [begin, end] = partRuns(part);
                 std::size_t *place = &at[part * NameBuckets];
                 for (std::size_t r = begin; r < end; ++r) {
-                    const TLeafEdges &run = found[r];
+                    const TTracedRun &run = found[r];
                     const std::uint8_t *bucket = &bucketOf[firstKey[r]];
-                    for (std::uint32_t p = 0; p < run.Points.size(); ++p) {
-                        for (std::uint32_t k = 0; k < run.Points[p].Keys; ++k) {
-                            const std::uint32_t key = run.Points[p].FirstKey + k;
+                    for (std::uint32_t p = 0; p < run.At.size(); ++p) {
+                        for (std::uint32_t key = run.KeysBegin(p); key < run.KeysEnd[p]; ++key) {
                             const std::size_t b = bucket[key];
                             if (b - group < BucketsAtOnce)
                                 named[place[b]++] = {run.Keys[key], all.Shift[r] + p};
@@ -218,7 +280,7 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGat
                 }
             });
         }
-        for (TLeafEdges &run : found)
+        for (TTracedRun &run : found)
             run.Keys = {};
         for (const auto &bucket : joins) {
             for (const auto &[p, q] : bucket)
@@ -241,13 +303,17 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGat
     // A set's root is its smallest number, so the first of its points met
     // in order is the root itself.
     std::vector<std::uint32_t> vertexOf(all.Points, 0xFFFFFFFFu);
+    std::size_t vertices = 0;
+    for (std::uint32_t point = 0; point < all.Points; ++point)
+        vertices += points.Root(point) == point ? 1u : 0u;
+    graph.Points.reserve(vertices);
     for (std::size_t r = 0; r < found.size(); ++r) {
-        for (std::uint32_t p = 0; p < found[r].Points.size(); ++p) {
+        for (std::uint32_t p = 0; p < found[r].At.size(); ++p) {
             const std::uint32_t point = all.Shift[r] + p, root = points.Root(point);
             if (vertexOf[root] == 0xFFFFFFFFu) {
                 Q_ASSERT(root == point);
                 vertexOf[root] = static_cast<std::uint32_t>(graph.Points.size());
-                graph.Points.push_back(found[r].Points[p].At);
+                graph.Points.push_back(found[r].At[p]);
             }
             vertexOf[point] = vertexOf[root];
         }
@@ -255,20 +321,14 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TLeafEdges> &found, const TGat
     return vertexOf;
 }
 
-// A piece with its pair, as the pieces are sorted by pair.
-struct TPieceItem
-{
-    std::uint64_t Pair;
-    std::uint32_t Run, Piece;
-};
-
-// One pair's border from its pieces, items[begin] to items[end - 1], written
-// to the graph's pieces from `firstPiece` on.
-TPairBorder PairOf(const std::vector<TLeafEdges> &found, const std::vector<TPieceItem> &items, std::size_t begin,
-                   std::size_t end, std::uint32_t firstPiece, const std::vector<std::uint32_t> &vertexOf,
+// One pair's border from its pieces, all.Pieces[order[begin]] to
+// all.Pieces[order[end - 1]], written to the graph's pieces from
+// `firstPiece` on.
+TPairBorder PairOf(const TGathered &all, const std::vector<std::uint32_t> &order, std::size_t begin, std::size_t end,
+                   std::uint32_t firstPiece, const std::vector<std::uint32_t> &vertexOf,
                    const std::vector<TPlaneSite> &sites, bool euclidean, TBorderGraph &graph)
 {
-    const TLeafPiece &head = found[items[begin].Run].Pieces[items[begin].Piece];
+    const TLeafPiece &head = all.Pieces[order[begin]];
     TPairBorder pair;
     pair.First = head.First;
     pair.Second = head.Second;
@@ -279,8 +339,7 @@ TPairBorder PairOf(const std::vector<TLeafEdges> &found, const std::vector<TPiec
     }
     std::uint32_t at = firstPiece;
     for (std::size_t k = begin; k < end; ++k) {
-        const TLeafEdges &run = found[items[k].Run];
-        const TLeafPiece &piece = run.Pieces[items[k].Piece];
+        const TLeafPiece &piece = all.Pieces[order[k]];
         if (piece.Closed) {
             ++pair.WholeCircles;
             continue;
@@ -291,62 +350,59 @@ TPairBorder PairOf(const std::vector<TLeafEdges> &found, const std::vector<TPiec
                    "a straight piece begins where it ends");
         graph.Pieces[at] = TGraphPiece{vertexOf[piece.From], vertexOf[piece.To]};
         if (piece.Arc)
-            graph.Angles[at] = run.Angles[piece.Angles];
-        if (!run.Lines.empty())
-            graph.Lines[at] = run.Lines[items[k].Piece];
+            graph.Angles[at] = all.Angles[piece.Angles];
+        if (!all.Lines.empty())
+            graph.Lines[at] = all.Lines[order[k]];
         ++at;
     }
     pair.Pieces = at - firstPiece;
     return pair;
 }
 
-// The pieces stably in the order of the part of their pair `part` takes
-// (below `keys`): a counting sort.
+// The pieces' pairs with their numbers, stably in the order of the part of
+// the pair `part` takes (below `keys`): a counting sort.
 template <typename Part>
-void CountingSort(std::vector<TPieceItem> &items, std::size_t keys, const Part &part)
+void CountingSort(std::vector<std::pair<std::uint64_t, std::uint32_t>> &items, std::size_t keys, const Part &part)
 {
     std::vector<std::uint32_t> start(keys + 1, 0);
-    for (const TPieceItem &item : items)
-        ++start[part(item.Pair) + 1];
+    for (const auto &item : items)
+        ++start[part(item.first) + 1];
     for (std::size_t k = 0; k < keys; ++k)
         start[k + 1] += start[k];
-    std::vector<TPieceItem> sorted(items.size());
-    for (const TPieceItem &item : items)
-        sorted[start[part(item.Pair)]++] = item;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(items.size());
+    for (const auto &item : items)
+        sorted[start[part(item.first)]++] = item;
     items.swap(sorted);
 }
 
 // Each pair's pieces together, in the leaves' order, and the pairs in the
 // order of the first square they have a piece in.
-void AddPairs(const std::vector<TLeafEdges> &found, const TGathered &all, const std::vector<std::uint32_t> &vertexOf,
-              const std::vector<TPlaneSite> &sites, bool euclidean, TBorderGraph &graph)
+void AddPairs(const TGathered &all, const std::vector<std::uint32_t> &vertexOf, const std::vector<TPlaneSite> &sites,
+              bool euclidean, TBorderGraph &graph)
 {
-    std::vector<TPieceItem> items;
-    items.reserve(all.Pieces);
-    bool arcs = false, lines = false;
-    for (std::uint32_t r = 0; r < found.size(); ++r) {
-        const TLeafEdges &run = found[r];
-        for (std::uint32_t k = 0; k < run.Pieces.size(); ++k)
-            items.push_back(TPieceItem{std::uint64_t{run.Pieces[k].First} << 32 | run.Pieces[k].Second, r, k});
-        arcs = arcs || !run.Angles.empty();
-        lines = lines || !run.Lines.empty();
-    }
     // By the pair: by Second, then stably by First, so each pair's pieces
     // keep the leaves' order.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> items(all.Pieces.size());
+    for (std::uint32_t p = 0; p < all.Pieces.size(); ++p)
+        items[p] = {std::uint64_t{all.Pieces[p].First} << 32 | all.Pieces[p].Second, p};
     CountingSort(items, sites.size(), [](std::uint64_t pair) { return static_cast<std::uint32_t>(pair); });
     CountingSort(items, sites.size(), [](std::uint64_t pair) { return static_cast<std::uint32_t>(pair >> 32); });
-    // Each pair's run in `items`, whose first piece is its first in the
+    // Each pair's run in `order`, whose first piece is its first in the
     // leaves' order; the pairs taken in the order of those pieces.
-    std::vector<std::uint32_t> groupAt(all.Pieces, 0xFFFFFFFFu);
-    std::vector<std::pair<std::size_t, std::size_t>> runs; // begin and end in `items`
+    std::vector<std::uint32_t> order(items.size());
+    std::vector<std::uint32_t> groupAt(all.Pieces.size(), 0xFFFFFFFFu);
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // begin and end in `order`
     for (std::size_t k = 0; k < items.size();) {
         std::size_t end = k + 1;
-        while (end < items.size() && items[end].Pair == items[k].Pair)
+        while (end < items.size() && items[end].first == items[k].first)
             ++end;
-        groupAt[all.PieceShift[items[k].Run] + items[k].Piece] = static_cast<std::uint32_t>(runs.size());
+        groupAt[items[k].second] = static_cast<std::uint32_t>(runs.size());
         runs.push_back({k, end});
         k = end;
     }
+    for (std::size_t k = 0; k < items.size(); ++k)
+        order[k] = items[k].second;
+    items = {};
     std::vector<std::pair<std::size_t, std::size_t>> groups;
     groups.reserve(runs.size());
     for (const std::uint32_t g : groupAt) {
@@ -361,40 +417,39 @@ void AddPairs(const std::vector<TLeafEdges> &found, const TGathered &all, const 
     for (std::size_t g = 0; g < groups.size(); ++g) {
         std::uint32_t count = 0;
         for (std::size_t k = groups[g].first; k < groups[g].second; ++k)
-            count += found[items[k].Run].Pieces[items[k].Piece].Closed ? 0u : 1u;
+            count += all.Pieces[order[k]].Closed ? 0u : 1u;
         firstPiece[g + 1] = firstPiece[g] + count;
     }
     graph.Pieces.resize(firstPiece.back());
-    if (arcs)
+    if (!all.Angles.empty())
         graph.Angles.resize(firstPiece.back());
-    if (lines)
+    if (!all.Lines.empty())
         graph.Lines.resize(firstPiece.back());
     graph.Pairs.resize(groups.size());
     ForEachInParallel((groups.size() + PairsPerTask - 1) / PairsPerTask,
                       WorkersFor(static_cast<double>(groups.size()), PairsPerThread), [&](unsigned, std::size_t task) {
                           for (std::size_t g = task * PairsPerTask;
                                g < std::min(groups.size(), (task + 1) * PairsPerTask); ++g)
-                              graph.Pairs[g] = PairOf(found, items, groups[g].first, groups[g].second, firstPiece[g],
+                              graph.Pairs[g] = PairOf(all, order, groups[g].first, groups[g].second, firstPiece[g],
                                                       vertexOf, sites, euclidean, graph);
                       });
 }
 
 // The points at the frame's corners (0, 0), (w, 0), (w, h), (0, h), by
 // their names, where the leaves have them.
-std::array<std::uint32_t, 4> FrameCorners(const std::vector<TLeafEdges> &found, const TGathered &all,
+std::array<std::uint32_t, 4> FrameCorners(const std::vector<TTracedRun> &found, const TNumbering &all,
                                           const TPlaneRect &frame)
 {
     std::array<std::uint32_t, 4> corners{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     for (std::size_t r = 0; r < found.size(); ++r) {
-        const TLeafEdges &run = found[r];
-        for (std::uint32_t p = 0; p < run.Points.size(); ++p) {
-            const TLeafPoint &point = run.Points[p];
-            for (std::uint32_t k = 0; k < point.Keys; ++k) {
-                const TPointKey &key = run.Keys[point.FirstKey + k];
+        const TTracedRun &run = found[r];
+        for (std::uint32_t p = 0; p < run.At.size(); ++p) {
+            for (std::uint32_t k = run.KeysBegin(p); k < run.KeysEnd[p]; ++k) {
+                const TPointKey &key = run.Keys[k];
                 if (key.Kind != TPointKey::TKind::Corner && key.Kind != TPointKey::TKind::Place)
                     continue;
-                const bool right = key.Value == frame.X1, bottom = key.Value2 == frame.Y1;
-                if ((key.Value == frame.X0 || right) && (key.Value2 == frame.Y0 || bottom))
+                const bool right = key.Value() == frame.X1, bottom = key.Value2() == frame.Y1;
+                if ((key.Value() == frame.X0 || right) && (key.Value2() == frame.Y0 || bottom))
                     corners[bottom ? (right ? 2 : 3) : (right ? 1 : 0)] = all.Shift[r] + p;
             }
         }
@@ -404,15 +459,13 @@ std::array<std::uint32_t, 4> FrameCorners(const std::vector<TLeafEdges> &found, 
 
 // The frame round clockwise: its sides at y = 0 and x = width in the order of
 // their coordinate, the others against it; and the vertices at its corners.
-void AddFrame(const std::vector<TLeafEdges> &found, const std::vector<std::uint32_t> &vertexOf,
+void AddFrame(const TGathered &all, const std::vector<std::uint32_t> &vertexOf,
               const std::array<std::uint32_t, 4> &corners, TBorderGraph &graph)
 {
-    for (const TLeafEdges &run : found) {
-        for (const TLeafFramePiece &piece : run.Frame) {
-            const bool forward = piece.Side == 1 || piece.Side == 2;
-            const std::uint32_t from = vertexOf[piece.From], to = vertexOf[piece.To];
-            graph.Frame.push_back(TFramePiece{piece.Owner, forward ? from : to, forward ? to : from});
-        }
+    for (const TLeafFramePiece &piece : all.Frame) {
+        const bool forward = piece.Side == 1 || piece.Side == 2;
+        const std::uint32_t from = vertexOf[piece.From], to = vertexOf[piece.To];
+        graph.Frame.push_back(TFramePiece{piece.Owner, forward ? from : to, forward ? to : from});
     }
     for (std::size_t c = 0; c < 4; ++c) {
         if (corners[c] != 0xFFFFFFFFu)
@@ -422,21 +475,20 @@ void AddFrame(const std::vector<TLeafEdges> &found, const std::vector<std::uint3
 
 } // namespace
 
-TBorderGraph BuildLeafBorderGraph(std::vector<TSquareTree::TLeaf> leaves, const std::vector<TPlaneSite> &sites,
-                                  std::int32_t width, std::int32_t height, bool euclidean)
+TBorderGraph BuildLeafBorderGraph(TSquareTree::TLeaves leaves, const std::vector<TPlaneSite> &sites, std::int32_t width,
+                                  std::int32_t height, bool euclidean)
 {
     const TPlaneRect frame{0, 0, static_cast<TExtended>(width), static_cast<TExtended>(height)};
     const std::size_t runs = (leaves.size() + Run - 1) / Run;
-    std::vector<TLeafEdges> found(runs);
+    std::vector<TTracedRun> found(runs);
     ForEachInParallel(runs, WorkersFor(static_cast<double>(leaves.size()), LeavesPerThread),
                       [&](unsigned, std::size_t run) {
                           thread_local TLeafEdges scratch;
                           for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k) {
-                              const TSquareTree::TLeaf &leaf = leaves[k];
                               if (euclidean)
-                                  EuclideanLeafEdges(sites, leaf.Candidates, leaf.Rect, frame, scratch);
+                                  EuclideanLeafEdges(sites, leaves.Candidates(k), leaves.Rect(k), frame, scratch);
                               else
-                                  ManhattanLeafEdges(sites, leaf.Candidates, leaf.Rect, frame, scratch);
+                                  ManhattanLeafEdges(sites, leaves.Candidates(k), leaves.Rect(k), frame, scratch);
                           }
                           found[run] = Fitted(scratch);
                       });
@@ -444,19 +496,14 @@ TBorderGraph BuildLeafBorderGraph(std::vector<TSquareTree::TLeaf> leaves, const 
     // no longer needs as it goes.
     leaves = {};
     ReturnFreedMemory();
-    const TGathered all = Gather(found);
-    const std::array<std::uint32_t, 4> corners = FrameCorners(found, all, frame);
+    const TNumbering numbering = Number(found);
+    const std::array<std::uint32_t, 4> corners = FrameCorners(found, numbering, frame);
     TBorderGraph graph;
-    const std::vector<std::uint32_t> vertexOf = JoinPoints(found, all, graph);
-    for (TLeafEdges &run : found) {
-        run.Points = {};
-        run.Same = {};
-        run.Named = {};
-    }
-    ReturnFreedMemory();
-    AddFrame(found, vertexOf, corners, graph);
-    AddPairs(found, all, vertexOf, sites, euclidean, graph);
+    const std::vector<std::uint32_t> vertexOf = JoinPoints(found, numbering, graph);
+    const TGathered all = Gather(found, numbering);
     found = {};
     ReturnFreedMemory();
+    AddFrame(all, vertexOf, corners, graph);
+    AddPairs(all, vertexOf, sites, euclidean, graph);
     return graph;
 }

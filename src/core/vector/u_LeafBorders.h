@@ -14,5 +14,5 @@
 // the pieces of one border in neighbouring squares meet at the crossings
 // they share with the side between.
 // Takes the tree's leaves, and gives their memory back once they are traced.
-TBorderGraph BuildLeafBorderGraph(std::vector<TSquareTree::TLeaf> leaves, const std::vector<TPlaneSite> &sites,
-                                  std::int32_t width, std::int32_t height, bool euclidean);
+TBorderGraph BuildLeafBorderGraph(TSquareTree::TLeaves leaves, const std::vector<TPlaneSite> &sites, std::int32_t width,
+                                  std::int32_t height, bool euclidean);

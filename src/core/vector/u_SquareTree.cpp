@@ -7,6 +7,8 @@
 #include "predicates/u_PairDominance.h"
 #include "vector/u_AreaByFactors.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -148,7 +150,7 @@ void TSquareTree::Build(TPart &part, const TPlaneRect &square, const std::vector
                            && (kept.size() <= EnoughForAPixel || kept.size() == candidates.size())
                            && kept.size() <= MostForAPixel;
     if (kept.size() <= (FEuclidean ? MostInSquare : MostInManhattanSquare) || side <= FSmallest || spent || pixelDone) {
-        part.Leaves.push_back(TLeaf{rect, std::move(kept)});
+        part.Leaves.Add(rect, kept);
         return;
     }
     const TExtended mx = (square.X0 + square.X1) / 2, my = (square.Y0 + square.Y1) / 2;
@@ -183,16 +185,43 @@ void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<st
     ForEachInParallel(pending.size(), workers, [&](unsigned, std::size_t k) {
         Build(below[k], pending[k].Square, pending[k].Candidates, 0, nullptr);
     });
-    FLeaves = std::move(top.Leaves);
-    std::size_t leaves = FLeaves.size();
-    for (const TPart &part : below)
+    std::size_t leaves = top.Leaves.size(), seeds = top.Leaves.CandidateCount();
+    for (const TPart &part : below) {
         leaves += part.Leaves.size();
-    FLeaves.reserve(leaves);
+        seeds += part.Leaves.CandidateCount();
+    }
+    FLeaves.Reserve(leaves, seeds);
+    FLeaves.Append(top.Leaves);
     for (TPart &part : below) {
-        for (TLeaf &leaf : part.Leaves)
-            FLeaves.push_back(std::move(leaf));
+        FLeaves.Append(part.Leaves);
         part = TPart{};
     }
+}
+
+void TSquareTree::TLeaves::Add(const TPlaneRect &rect, std::span<const std::uint32_t> candidates)
+{
+    const TSmallRect small{static_cast<double>(rect.X0), static_cast<double>(rect.Y0), static_cast<double>(rect.X1),
+                           static_cast<double>(rect.Y1)};
+    Q_ASSERT(small.X0 == rect.X0 && small.Y0 == rect.Y0 && small.X1 == rect.X1 && small.Y1 == rect.Y1);
+    FRects.push_back(small);
+    FCandidates.insert(FCandidates.end(), candidates.begin(), candidates.end());
+    FEnd.push_back(static_cast<std::uint32_t>(FCandidates.size()));
+}
+
+void TSquareTree::TLeaves::Append(const TLeaves &more)
+{
+    const auto shift = static_cast<std::uint32_t>(FCandidates.size());
+    FRects.insert(FRects.end(), more.FRects.begin(), more.FRects.end());
+    for (const std::uint32_t end : more.FEnd)
+        FEnd.push_back(shift + end);
+    FCandidates.insert(FCandidates.end(), more.FCandidates.begin(), more.FCandidates.end());
+}
+
+void TSquareTree::TLeaves::Reserve(std::size_t leaves, std::size_t candidates)
+{
+    FRects.reserve(leaves);
+    FEnd.reserve(leaves);
+    FCandidates.reserve(candidates);
 }
 
 // A seed stays unless its lowest cost over the square is above what the

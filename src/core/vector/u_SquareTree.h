@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Where each seed can own a point, found without tracing any border: the
@@ -26,12 +27,39 @@
 class TSquareTree
 {
 public:
-    struct TLeaf
+    // The leaves in a few blocks, since there may be millions: leaf k's
+    // rectangle (its square within the picture), and every seed that may own
+    // a point of that closed rectangle, in list order, at least one.
+    class TLeaves
     {
-        TPlaneRect Rect;
-        // Every seed that may own a point of the closed square, in list order;
-        // at least one.
-        std::vector<std::uint32_t> Candidates;
+    public:
+        std::size_t size() const { return FRects.size(); }
+        std::size_t CandidateCount() const { return FCandidates.size(); }
+        TPlaneRect Rect(std::size_t k) const
+        {
+            const TSmallRect &r = FRects[k];
+            return TPlaneRect{r.X0, r.Y0, r.X1, r.Y1};
+        }
+        std::span<const std::uint32_t> Candidates(std::size_t k) const
+        {
+            const std::size_t begin = k == 0 ? 0 : FEnd[k - 1];
+            return std::span<const std::uint32_t>(FCandidates).subspan(begin, FEnd[k] - begin);
+        }
+
+        void Add(const TPlaneRect &rect, std::span<const std::uint32_t> candidates);
+        void Append(const TLeaves &more);
+        void Reserve(std::size_t leaves, std::size_t candidates);
+
+    private:
+        // The squares' corners are multiples of SmallestSquare (2^-14 px)
+        // below 2^17 px, which doubles hold exactly.
+        struct TSmallRect
+        {
+            double X0, Y0, X1, Y1;
+        };
+        std::vector<TSmallRect> FRects;
+        std::vector<std::uint32_t> FEnd;
+        std::vector<std::uint32_t> FCandidates;
     };
 
     // `sites` in list order; the picture is width x height, both at least 1,
@@ -42,13 +70,13 @@ public:
                 std::int32_t height, bool euclidean);
 
     // The leaves, handed over: the tree is empty after.
-    std::vector<TLeaf> TakeLeaves() { return std::move(FLeaves); }
+    TLeaves TakeLeaves() { return std::move(FLeaves); }
 
 private:
     // What one build writes: the leaves of a whole tree, or of one subtree.
     struct TPart
     {
-        std::vector<TLeaf> Leaves;
+        TLeaves Leaves;
         // Squares it may still cut.
         std::size_t Left = 0;
     };
@@ -75,7 +103,7 @@ private:
     TExtended FHeight;
     bool FEuclidean;
     TExtended FSmallest;
-    std::vector<TLeaf> FLeaves;
+    TLeaves FLeaves;
     // The most squares there may be, shared among the parts.
     std::size_t FMostSquares;
 };

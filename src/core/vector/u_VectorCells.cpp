@@ -1,6 +1,7 @@
 #include "vector/u_VectorCells.h"
 
 #include "base/u_Errors.h"
+#include "base/u_FreedMemory.h"
 #include "geometry/u_PlaneGeometry.h"
 #include "vector/u_BorderChains.h"
 #include "vector/u_BorderGraph.h"
@@ -68,6 +69,8 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, 
         return diagram;
     const TTraceSites owning = OwningSites(seeds, owns);
     TSquareTree tree(owning.Sites, ceiling, diagram.Width, diagram.Height, euclidean);
+    // The tree's squares on the way to its leaves, freed on every thread.
+    ReturnFreedMemory();
     {
         TBorderGraph graph =
             BuildLeafBorderGraph(tree.TakeLeaves(), owning.Sites, diagram.Width, diagram.Height, euclidean);
