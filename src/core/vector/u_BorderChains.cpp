@@ -1,5 +1,7 @@
 #include "vector/u_BorderChains.h"
 
+#include "base/u_Errors.h"
+#include "base/u_Workers.h"
 #include "geometry/u_PairCircle.h"
 #include "geometry/u_Tolerances.h"
 #include "predicates/u_ManhattanLines.h"
@@ -17,40 +19,55 @@ constexpr TExtended Pi = std::numbers::pi_v<TExtended>;
 // reconstruction of the centre from the ends is well conditioned.
 constexpr TExtended LongestStep = 2 * Pi / 3;
 
+// Pairs are chained in blocks, on all processors, a second thread from
+// some 2 ms of them.
+constexpr std::size_t PairsPerBlock = 4096;
+constexpr double PairsPerThread = 20000;
+// A new vertex of a block, before the blocks are put together: its number
+// among the block's new ones, marked.
+constexpr std::uint32_t NewMark = 0x80000000u;
+
 // A chain: pieces of one pair, each with the direction it is walked in.
 using TChain = std::vector<std::pair<std::size_t, bool>>;
+
+// What one block of pairs adds to the diagram, in the pairs' order.
+struct TChained
+{
+    std::vector<TCellEdge> Edges;
+    std::vector<TPlanePoint> NewVertices;
+};
 
 class TChainer
 {
 public:
-    TChainer(TBorderGraph &graph, const std::vector<TPlaneSite> &sites, const std::vector<std::uint32_t> &seedOf,
-             std::int32_t width, std::int32_t height, TVectorDiagram &diagram)
-        : FGraph(graph), FSites(sites), FSeedOf(seedOf), FWidth(width), FHeight(height), FDiagram(diagram)
-    {
-        FDiagram.Vertices = std::move(graph.Points);
-    }
+    TChainer(const TBorderGraph &graph, const std::vector<TPlanePoint> &vertices, const std::vector<TPlaneSite> &sites,
+             const std::vector<std::uint32_t> &seedOf, std::int32_t width, std::int32_t height)
+        : FGraph(graph), FVertices(vertices), FSites(sites), FSeedOf(seedOf), FWidth(width), FHeight(height)
+    {}
 
-    void Run()
+    // Chains the pairs from `first` up to `last` into `out`.
+    void Run(std::size_t first, std::size_t last, TChained &out)
     {
+        FOut = &out;
         std::size_t pieces = 0;
-        for (const TPairBorder &pair : FGraph.Pairs)
-            pieces += pair.Pieces + pair.WholeCircles;
-        FDiagram.Edges.reserve(pieces);
-        for (const TPairBorder &pair : FGraph.Pairs)
-            ChainPair(pair);
+        for (std::size_t k = first; k < last; ++k)
+            pieces += FGraph.Pairs[k].Pieces + FGraph.Pairs[k].WholeCircles;
+        out.Edges.reserve(pieces);
+        for (std::size_t k = first; k < last; ++k)
+            ChainPair(FGraph.Pairs[k]);
     }
 
 private:
     // Whether vertex `v` lies on the frame. A border that only touches the frame
     // there (a circle tangent to a side) still ends an edge at it, so that
     // the frame is cut at the point and each stretch of it has one owner.
-    bool EndsOnFrame(std::uint32_t v) const { return OnFrame(FDiagram.Vertices[v], FWidth, FHeight); }
+    bool EndsOnFrame(std::uint32_t v) const { return OnFrame(FVertices[v], FWidth, FHeight); }
 
     // The only way a vertex is made here: new points of arcs.
     std::uint32_t NewVertex(const TPlanePoint &p)
     {
-        FDiagram.Vertices.push_back(p);
-        return static_cast<std::uint32_t>(FDiagram.Vertices.size() - 1);
+        FOut->NewVertices.push_back(p);
+        return NewMark | static_cast<std::uint32_t>(FOut->NewVertices.size() - 1);
     }
 
     void ChainPair(const TPairBorder &pair)
@@ -164,7 +181,7 @@ private:
         TCellEdge edge{corners.front(), {}, seedA, seedB};
         for (std::size_t i = 1; i < corners.size(); ++i)
             edge.Steps.push_back(TCellStep{corners[i]});
-        FDiagram.Edges.push_back(std::move(edge));
+        FOut->Edges.push_back(std::move(edge));
     }
 
     // An arc of the pair's circle (FCircle) from `startAngle` over `span`
@@ -190,7 +207,7 @@ private:
                                                  : *to;
             edge.Steps.push_back(TCellStep{next, true, c.Radius, span > 0});
         }
-        FDiagram.Edges.push_back(std::move(edge));
+        FOut->Edges.push_back(std::move(edge));
     }
 
     // A pair's scratch, kept for the next pair.
@@ -208,10 +225,11 @@ private:
     TPairCircle FCircle;
 
     const TBorderGraph &FGraph;
+    const std::vector<TPlanePoint> &FVertices;
     const std::vector<TPlaneSite> &FSites;
     const std::vector<std::uint32_t> &FSeedOf;
     TExtended FWidth, FHeight;
-    TVectorDiagram &FDiagram;
+    TChained *FOut = nullptr;
 };
 
 } // namespace
@@ -219,5 +237,41 @@ private:
 void ChainBorders(TBorderGraph &&graph, const std::vector<TPlaneSite> &sites, const std::vector<std::uint32_t> &seedOf,
                   std::int32_t width, std::int32_t height, TVectorDiagram &diagram)
 {
-    TChainer(graph, sites, seedOf, width, height, diagram).Run();
+    diagram.Vertices = std::move(graph.Points);
+    // Marked numbers must not be taken for the graph's own.
+    if (diagram.Vertices.size() >= NewMark)
+        throw EQuilteryError(QStringLiteral("The vector cells have too many vertices to be numbered"));
+    const std::size_t blocks = (graph.Pairs.size() + PairsPerBlock - 1) / PairsPerBlock;
+    std::vector<TChained> chained(blocks);
+    ForEachInParallel(
+        blocks, WorkersFor(static_cast<double>(graph.Pairs.size()), PairsPerThread), [&](unsigned, std::size_t block) {
+            TChainer(graph, diagram.Vertices, sites, seedOf, width, height)
+                .Run(block * PairsPerBlock, std::min(graph.Pairs.size(), (block + 1) * PairsPerBlock), chained[block]);
+        });
+    // The blocks in order, their new vertices numbered after the graph's and
+    // the earlier blocks': as one pass over the pairs would number them.
+    std::size_t edges = 0, vertices = diagram.Vertices.size();
+    for (const TChained &block : chained) {
+        edges += block.Edges.size();
+        vertices += block.NewVertices.size();
+    }
+    if (vertices >= NewMark)
+        throw EQuilteryError(QStringLiteral("The vector cells have too many vertices to be numbered"));
+    diagram.Edges.reserve(diagram.Edges.size() + edges);
+    diagram.Vertices.reserve(vertices);
+    for (TChained &block : chained) {
+        const auto base = static_cast<std::uint32_t>(diagram.Vertices.size());
+        const auto renumber = [base](std::uint32_t &v) {
+            if ((v & NewMark) != 0)
+                v = base + (v & ~NewMark);
+        };
+        for (TCellEdge &edge : block.Edges) {
+            renumber(edge.From);
+            for (TCellStep &step : edge.Steps)
+                renumber(step.To);
+            diagram.Edges.push_back(std::move(edge));
+        }
+        diagram.Vertices.insert(diagram.Vertices.end(), block.NewVertices.begin(), block.NewVertices.end());
+        block = TChained{};
+    }
 }
