@@ -516,12 +516,9 @@ TEST_P(SvgCellsTest, NeighboursWriteEveryBorderAlikeAndTheFrameCloses)
         for (const std::vector<TEdgeUse> &loop : cell.Loops) {
             for (const TEdgeUse &use : loop) {
                 const TCellEdge &edge = t.Cells.Edges[use.Edge];
-                std::uint32_t from = edge.From;
-                for (const TCellStep &step : edge.Steps) {
-                    const int n = ++courses[{std::min(from, step.To), std::max(from, step.To), step.Arc, step.Radius}];
-                    EXPECT_EQ(n, 1) << "seed " << cell.Seed << " between vertices " << from << " and " << step.To;
-                    from = step.To;
-                }
+                const int n =
+                    ++courses[{std::min(edge.From, edge.To), std::max(edge.From, edge.To), edge.Arc, edge.Radius}];
+                EXPECT_EQ(n, 1) << "seed " << cell.Seed << " between vertices " << edge.From << " and " << edge.To;
             }
         }
     }

@@ -92,7 +92,7 @@ bool WrittenAlike(const TPlanePoint &p, const TPlanePoint &q)
 // A straight step between points written alike (exact meetings closer than
 // the file's 0.001 px) draws nothing and is left out; both cells beside it
 // leave it out alike.
-void PutStep(QByteArray &out, const TCellStep &step, const TPlanePoint &from, const TPlanePoint &to, bool forward)
+void PutStep(QByteArray &out, const TCellEdge &step, const TPlanePoint &from, const TPlanePoint &to, bool forward)
 {
     const bool arc = step.Arc && Sagitta(step.Radius, from, to) >= Tolerance::FlattestArc;
     if (!arc && WrittenAlike(from, to))
@@ -116,21 +116,16 @@ void PutLoop(QByteArray &out, const TVectorDiagram &diagram, const std::vector<T
     bool first = true;
     for (const TEdgeUse &use : loop) {
         const TCellEdge &edge = diagram.Edges[use.Edge];
+        const TPlanePoint &from = diagram.Vertices[edge.From], &to = diagram.Vertices[edge.To];
         if (first) {
             out += 'M';
-            PutPoint(out, diagram.Vertices[use.Forward ? edge.From : edge.Steps.back().To]);
+            PutPoint(out, use.Forward ? from : to);
             first = false;
         }
-        const auto pointBefore = [&](std::size_t i) {
-            return diagram.Vertices[i == 0 ? edge.From : edge.Steps[i - 1].To];
-        };
-        if (use.Forward) {
-            for (std::size_t i = 0; i < edge.Steps.size(); ++i)
-                PutStep(out, edge.Steps[i], pointBefore(i), diagram.Vertices[edge.Steps[i].To], true);
-        } else {
-            for (std::size_t i = edge.Steps.size(); i-- > 0;)
-                PutStep(out, edge.Steps[i], diagram.Vertices[edge.Steps[i].To], pointBefore(i), false);
-        }
+        if (use.Forward)
+            PutStep(out, edge, from, to, true);
+        else
+            PutStep(out, edge, to, from, false);
     }
     out += 'Z';
 }

@@ -1,6 +1,7 @@
 #include "vector/u_BorderChains.h"
 
 #include "base/u_Errors.h"
+#include "base/u_FreedMemory.h"
 #include "base/u_Workers.h"
 #include "geometry/u_PairCircle.h"
 #include "geometry/u_Tolerances.h"
@@ -178,10 +179,8 @@ private:
             corners.erase(corners.begin());
         if (closed)
             corners.back() = corners.front();
-        TCellEdge edge{corners.front(), {}, seedA, seedB};
         for (std::size_t i = 1; i < corners.size(); ++i)
-            edge.Steps.push_back(TCellStep{corners[i]});
-        FOut->Edges.push_back(std::move(edge));
+            FOut->Edges.push_back(TCellEdge{corners[i - 1], corners[i], seedA, seedB});
     }
 
     // An arc of the pair's circle (FCircle) from `startAngle` over `span`
@@ -200,14 +199,14 @@ private:
         const bool closed = !from;
         const int count = closed ? 3 : std::max(1, static_cast<int>(std::ceil(std::fabs(span) / LongestStep)));
         const std::uint32_t first = from ? *from : NewVertex(pointAt(startAngle));
-        TCellEdge edge{first, {}, seedA, seedB};
+        std::uint32_t before = first;
         for (int i = 1; i <= count; ++i) {
             const std::uint32_t next = i < count ? NewVertex(pointAt(startAngle + span * i / count))
                                        : closed  ? first
                                                  : *to;
-            edge.Steps.push_back(TCellStep{next, true, c.Radius, span > 0});
+            FOut->Edges.push_back(TCellEdge{before, next, seedA, seedB, true, span > 0, c.Radius});
+            before = next;
         }
-        FOut->Edges.push_back(std::move(edge));
     }
 
     // A pair's scratch, kept for the next pair.
@@ -248,6 +247,10 @@ void ChainBorders(TBorderGraph &&graph, const std::vector<TPlaneSite> &sites, co
             TChainer(graph, diagram.Vertices, sites, seedOf, width, height)
                 .Run(block * PairsPerBlock, std::min(graph.Pairs.size(), (block + 1) * PairsPerBlock), chained[block]);
         });
+    // The graph has given all it holds; what the blocks hold is put in its
+    // place.
+    graph = TBorderGraph{};
+    ReturnFreedMemory();
     // The blocks in order, their new vertices numbered after the graph's and
     // the earlier blocks': as one pass over the pairs would number them.
     std::size_t edges = 0, vertices = diagram.Vertices.size();
@@ -267,11 +270,11 @@ void ChainBorders(TBorderGraph &&graph, const std::vector<TPlaneSite> &sites, co
         };
         for (TCellEdge &edge : block.Edges) {
             renumber(edge.From);
-            for (TCellStep &step : edge.Steps)
-                renumber(step.To);
+            renumber(edge.To);
             diagram.Edges.push_back(std::move(edge));
         }
         diagram.Vertices.insert(diagram.Vertices.end(), block.NewVertices.begin(), block.NewVertices.end());
         block = TChained{};
     }
+    ReturnFreedMemory();
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 // The second phase of tracing: each pair's pieces joined into chains, each
-// chain one edge of the diagram between two vertices (or a closed loop).
+// chain a border of the diagram between two vertices (or a closed loop),
+// written as one edge for each of its steps.
 //
 // A chain runs on through a point where exactly two of the pair's pieces meet
 // and ends where one, three or more do (where the pair's border meets another

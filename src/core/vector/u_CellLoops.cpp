@@ -8,35 +8,14 @@
 
 namespace {
 
-// Every edge of several steps becomes one edge per step, so that cells
-// are made of steps that can be matched one by one (WithoutSlits); the
-// text written is the same.
-void SplitIntoSteps(TVectorDiagram &diagram)
-{
-    std::size_t steps = 0;
-    for (const TCellEdge &edge : diagram.Edges)
-        steps += edge.Steps.size();
-    std::vector<TCellEdge> split;
-    split.reserve(steps);
-    for (const TCellEdge &edge : diagram.Edges) {
-        std::uint32_t from = edge.From;
-        for (const TCellStep &step : edge.Steps) {
-            split.push_back(TCellEdge{from, {step}, edge.SeedA, edge.SeedB});
-            from = step.To;
-        }
-    }
-    diagram.Edges = std::move(split);
-}
-
-// Whether two edges of one step each (as they are once split) run the
-// same course, in either direction.
+// Whether two edges (each one step) run the same course, in either
+// direction.
 bool SameCourse(const TCellEdge &a, const TCellEdge &b)
 {
-    const TCellStep &s = a.Steps.front(), &t = b.Steps.front();
-    if (s.Arc != t.Arc || s.Radius != t.Radius)
+    if (a.Arc != b.Arc || a.Radius != b.Radius)
         return false;
-    const bool forward = a.From == b.From && s.To == t.To && s.Sweep == t.Sweep;
-    const bool backward = a.From == t.To && s.To == b.From && (!s.Arc || s.Sweep != t.Sweep);
+    const bool forward = a.From == b.From && a.To == b.To && a.Sweep == b.Sweep;
+    const bool backward = a.From == b.To && a.To == b.From && (!a.Arc || a.Sweep != b.Sweep);
     return forward || backward;
 }
 
@@ -52,8 +31,7 @@ std::vector<std::uint32_t> WithoutSlits(const TVectorDiagram &diagram, std::vect
     // are paired in the order of `edges` (the earliest free match first).
     const auto key = [&diagram](std::uint32_t e) {
         const TCellEdge &edge = diagram.Edges[e];
-        const TCellStep &step = edge.Steps.front();
-        return std::tuple{std::min(edge.From, step.To), std::max(edge.From, step.To), step.Arc, step.Radius};
+        return std::tuple{std::min(edge.From, edge.To), std::max(edge.From, edge.To), edge.Arc, edge.Radius};
     };
     std::vector<std::uint32_t> order(edges.size());
     for (std::uint32_t k = 0; k < order.size(); ++k)
@@ -85,9 +63,7 @@ std::vector<std::uint32_t> WithoutSlits(const TVectorDiagram &diagram, std::vect
 std::vector<std::vector<TEdgeUse>> Loops(const TVectorDiagram &diagram, const std::vector<std::uint32_t> &edges,
                                          std::size_t &openEnds)
 {
-    const auto ends = [&diagram](std::uint32_t e) {
-        return std::pair{diagram.Edges[e].From, diagram.Edges[e].Steps.back().To};
-    };
+    const auto ends = [&diagram](std::uint32_t e) { return std::pair{diagram.Edges[e].From, diagram.Edges[e].To}; };
     // Each edge's two ends by vertex, in the order of the edges (its first end
     // first), so that the edges at a vertex are a run in that order.
     struct TEnd
@@ -143,20 +119,18 @@ std::vector<std::vector<TEdgeUse>> Loops(const TVectorDiagram &diagram, const st
 std::size_t OpenEndsOf(const TVectorDiagram &diagram, const TVectorCell &cell)
 {
     const auto validEdge = [&diagram](std::uint32_t e) {
-        if (e >= diagram.Edges.size() || diagram.Edges[e].Steps.empty())
+        if (e >= diagram.Edges.size())
             return false;
         const TCellEdge &edge = diagram.Edges[e];
-        return edge.From < diagram.Vertices.size()
-               && std::all_of(edge.Steps.begin(), edge.Steps.end(),
-                              [&diagram](const TCellStep &step) { return step.To < diagram.Vertices.size(); });
+        return edge.From < diagram.Vertices.size() && edge.To < diagram.Vertices.size();
     };
     const auto start = [&diagram](const TEdgeUse &use) {
         const TCellEdge &edge = diagram.Edges[use.Edge];
-        return use.Forward ? edge.From : edge.Steps.back().To;
+        return use.Forward ? edge.From : edge.To;
     };
     const auto end = [&diagram](const TEdgeUse &use) {
         const TCellEdge &edge = diagram.Edges[use.Edge];
-        return use.Forward ? edge.Steps.back().To : edge.From;
+        return use.Forward ? edge.To : edge.From;
     };
     std::size_t open = 0;
     for (const std::vector<TEdgeUse> &loop : cell.Loops) {
@@ -181,7 +155,6 @@ constexpr double EdgesPerThread = 8000;
 void BuildCellLoops(TVectorDiagram &diagram, const std::vector<std::uint32_t> &seedOf, const TWinnerSource &winners,
                     TPointCells &known)
 {
-    SplitIntoSteps(diagram);
     // The edges beside each seed, in the order of the edges: a run each in
     // `edgesBySeed`, from `first[seed]`.
     const std::size_t seeds = seedOf.empty() ? 0 : static_cast<std::size_t>(seedOf.back()) + 1;

@@ -16,7 +16,7 @@ void AddTracedFrameEdges(TVectorDiagram &diagram, const std::vector<TFramePiece>
     }
     std::vector<bool> stop(diagram.Vertices.size(), false);
     for (const TCellEdge &edge : diagram.Edges)
-        stop[edge.From] = stop[edge.Steps.back().To] = true;
+        stop[edge.From] = stop[edge.To] = true;
     for (const std::uint32_t corner : corners)
         stop[corner] = true;
     const std::uint32_t start = corners[0];
@@ -31,7 +31,7 @@ void AddTracedFrameEdges(TVectorDiagram &diagram, const std::vector<TFramePiece>
         const std::uint32_t to = frame[k].To;
         const std::uint32_t after = next[to] != None ? frame[next[to]].Owner : owner;
         if (stop[to] || after != owner) {
-            diagram.Edges.push_back(TCellEdge{from, {TCellStep{to}}, seedOf[owner], OutsideFrame});
+            diagram.Edges.push_back(TCellEdge{from, to, seedOf[owner], OutsideFrame});
             from = to;
             owner = after;
         }

@@ -22,26 +22,23 @@
 // exact (offsets up to 4096 px) the raster's owner of a pixel is the owner of
 // its centre here, but for points within rounding of a border.
 
-// One step of an edge, from the point before it to `To`: straight, or an arc
-// of the given radius spanning less than 180 degrees (so never large),
-// clockwise on the screen (angle increasing, y down) when `Sweep`.
-struct TCellStep
-{
-    std::uint32_t To;
-    bool Arc = false;
-    TExtended Radius = 0;
-    bool Sweep = false;
-};
-
 inline constexpr std::uint32_t OutsideFrame = 0xFFFFFFFFu;
 
+// One step of a border, from vertex `From` to `To`: straight, or an arc of
+// the given radius spanning less than 180 degrees (so never large),
+// clockwise on the screen (angle increasing, y down) when `Sweep`. A border
+// of several steps (a Manhattan broken line, a long arc) is that many
+// edges, in its order.
 struct TCellEdge
 {
     std::uint32_t From;
-    std::vector<TCellStep> Steps;
+    std::uint32_t To;
     // The seeds on either side, by list index; OutsideFrame beyond the frame.
     std::uint32_t SeedA;
     std::uint32_t SeedB;
+    bool Arc = false;
+    bool Sweep = false;
+    TExtended Radius = 0;
 };
 
 struct TEdgeUse
