@@ -12,7 +12,10 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <memory>
+#include <memory_resource>
 #include <numeric>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -64,13 +67,40 @@ private:
 
 namespace {
 
+// Where the runs' names and points' places are kept, a pool of large blocks
+// for each thread that traces: the two largest things the runs hold, given
+// back each as a whole, in whole pages, as soon as the join is done with it.
+struct TRunPools
+{
+    explicit TRunPools(unsigned workers)
+    {
+        for (unsigned k = 0; k < workers; ++k) {
+            Keys.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(FirstBlock));
+            At.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(FirstBlock));
+        }
+    }
+
+    static constexpr std::size_t FirstBlock = std::size_t{1} << 16;
+    std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> Keys, At;
+};
+
+template <typename T>
+std::span<const T> CopiedInto(std::pmr::memory_resource &pool, std::span<const T> items)
+{
+    if (items.empty())
+        return {};
+    T *copy = static_cast<T *>(pool.allocate(items.size_bytes(), alignof(T)));
+    std::uninitialized_copy(items.begin(), items.end(), copy);
+    return std::span<const T>(copy, items.size());
+}
+
 // A run of leaves' edges as they are kept until the points are joined: the
-// leaves' own, but each point's place apart from where its names end, in
-// vectors of their own size.
+// leaves' own, but each point's place apart from where its names end, the
+// names and places in the pools, the rest in vectors of their own size.
 struct TTracedRun
 {
-    std::vector<TPointKey> Keys;
-    std::vector<TPlanePoint> At;
+    std::span<const TPointKey> Keys;
+    std::span<const TPlanePoint> At;
     // Point p's names are Keys[KeysEnd[p - 1]] up to Keys[KeysEnd[p]].
     std::vector<std::uint32_t> KeysEnd;
     std::vector<TLeafPiece> Pieces;
@@ -84,18 +114,20 @@ struct TTracedRun
 };
 
 // A run's edges from the scratch they were traced into, which is left empty.
-TTracedRun Fitted(TLeafEdges &scratch)
+TTracedRun Fitted(TLeafEdges &scratch, std::pmr::memory_resource &keyPool, std::pmr::memory_resource &atPool)
 {
     TTracedRun run;
-    run.Keys.assign(scratch.Keys.begin(), scratch.Keys.end());
-    run.At.reserve(scratch.Points.size());
+    run.Keys = CopiedInto(keyPool, std::span<const TPointKey>(scratch.Keys));
+    thread_local std::vector<TPlanePoint> at;
+    at.clear();
     run.KeysEnd.reserve(scratch.Points.size());
     for (const TLeafPoint &point : scratch.Points) {
         // Each point's names follow the point's before it.
         Q_ASSERT(point.Keys == 0 || point.FirstKey == (run.KeysEnd.empty() ? 0 : run.KeysEnd.back()));
-        run.At.push_back(point.At);
+        at.push_back(point.At);
         run.KeysEnd.push_back((run.KeysEnd.empty() ? 0 : run.KeysEnd.back()) + point.Keys);
     }
+    run.At = CopiedInto(atPool, std::span<const TPlanePoint>(at));
     run.Pieces.assign(scratch.Pieces.begin(), scratch.Pieces.end());
     run.Angles.assign(scratch.Angles.begin(), scratch.Angles.end());
     run.Lines.assign(scratch.Lines.begin(), scratch.Lines.end());
@@ -197,7 +229,8 @@ std::size_t BucketOf(const TPointKey &key)
 // Each point's vertex: points that share a name are one, and so are those a
 // square proved equal. Adds the vertices to the graph, at the place of the
 // first point of each.
-std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, const TNumbering &all, TBorderGraph &graph)
+std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, TRunPools &pools, const TNumbering &all,
+                                      TBorderGraph &graph)
 {
     TUnion points(all.Points);
     {
@@ -279,13 +312,16 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, const TNum
                         joins[group + b].push_back({k[1].second, k[0].second});
                 }
             });
+            named = {};
+            for (std::size_t b = group; b < group + BucketsAtOnce; ++b) {
+                for (const auto &[p, q] : joins[b])
+                    points.Join(p, q);
+                joins[b] = {};
+            }
         }
         for (TTracedRun &run : found)
             run.Keys = {};
-        for (const auto &bucket : joins) {
-            for (const auto &[p, q] : bucket)
-                points.Join(p, q);
-        }
+        pools.Keys.clear();
     }
     ReturnFreedMemory();
     {
@@ -317,7 +353,9 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, const TNum
             }
             vertexOf[point] = vertexOf[root];
         }
+        found[r].At = {};
     }
+    pools.At.clear();
     return vertexOf;
 }
 
@@ -481,17 +519,18 @@ TBorderGraph BuildLeafBorderGraph(TSquareTree::TLeaves leaves, const std::vector
     const TPlaneRect frame{0, 0, static_cast<TExtended>(width), static_cast<TExtended>(height)};
     const std::size_t runs = (leaves.size() + Run - 1) / Run;
     std::vector<TTracedRun> found(runs);
-    ForEachInParallel(runs, WorkersFor(static_cast<double>(leaves.size()), LeavesPerThread),
-                      [&](unsigned, std::size_t run) {
-                          thread_local TLeafEdges scratch;
-                          for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k) {
-                              if (euclidean)
-                                  EuclideanLeafEdges(sites, leaves.Candidates(k), leaves.Rect(k), frame, scratch);
-                              else
-                                  ManhattanLeafEdges(sites, leaves.Candidates(k), leaves.Rect(k), frame, scratch);
-                          }
-                          found[run] = Fitted(scratch);
-                      });
+    const unsigned workers = WorkersFor(static_cast<double>(leaves.size()), LeavesPerThread);
+    TRunPools pools(workers);
+    ForEachInParallel(runs, workers, [&](unsigned worker, std::size_t run) {
+        thread_local TLeafEdges scratch;
+        for (std::size_t k = run * Run; k < std::min(leaves.size(), (run + 1) * Run); ++k) {
+            if (euclidean)
+                EuclideanLeafEdges(sites, leaves.Candidates(k), leaves.Rect(k), frame, scratch);
+            else
+                ManhattanLeafEdges(sites, leaves.Candidates(k), leaves.Rect(k), frame, scratch);
+        }
+        found[run] = Fitted(scratch, *pools.Keys[worker], *pools.At[worker]);
+    });
     // What is traced is all the rest needs: each step gives back what it
     // no longer needs as it goes.
     leaves = {};
@@ -499,7 +538,7 @@ TBorderGraph BuildLeafBorderGraph(TSquareTree::TLeaves leaves, const std::vector
     const TNumbering numbering = Number(found);
     const std::array<std::uint32_t, 4> corners = FrameCorners(found, numbering, frame);
     TBorderGraph graph;
-    const std::vector<std::uint32_t> vertexOf = JoinPoints(found, numbering, graph);
+    const std::vector<std::uint32_t> vertexOf = JoinPoints(found, pools, numbering, graph);
     const TGathered all = Gather(found, numbering);
     found = {};
     ReturnFreedMemory();
