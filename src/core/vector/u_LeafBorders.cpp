@@ -31,8 +31,8 @@ constexpr std::size_t PairsPerTask = 4096;
 constexpr double PairsPerThread = 20000;
 constexpr std::size_t NameBuckets = 256;
 constexpr std::size_t BucketsAtOnce = 32;
-// Runs gathered between the times their memory is given back.
-constexpr std::size_t RunsBetweenReturns = 8192;
+// Pieces are gathered on a second thread from some 2 ms of them.
+constexpr double PiecesPerThread = 200000;
 constexpr double NamesPerThread = 50000;
 
 class TUnion
@@ -178,41 +178,49 @@ struct TGathered
 // copied, so that what the runs held leaves whole pages free.
 TGathered Gather(std::vector<TTracedRun> &found, const TNumbering &numbering)
 {
-    TGathered all;
-    std::size_t pieces = 0, angles = 0, lines = 0, frames = 0;
-    for (const TTracedRun &run : found) {
-        pieces += run.Pieces.size();
-        angles += run.Angles.size();
-        lines += run.Lines.size();
-        frames += run.Frame.size();
-    }
-    all.Pieces.reserve(pieces);
-    all.Angles.reserve(angles);
-    all.Lines.reserve(lines);
-    all.Frame.reserve(frames);
+    // Where each run's share begins in each array, then the runs copied in
+    // parts on all processors.
+    struct TPlaces
+    {
+        std::size_t Pieces = 0, Angles = 0, Lines = 0, Frame = 0;
+    };
+    std::vector<TPlaces> at(found.size() + 1);
     for (std::size_t r = 0; r < found.size(); ++r) {
-        TTracedRun &run = found[r];
-        const std::uint32_t shift = numbering.Shift[r];
-        const auto angleShift = static_cast<std::uint32_t>(all.Angles.size());
-        for (TLeafPiece piece : run.Pieces) {
-            piece.From += shift;
-            piece.To += shift;
-            piece.Angles += angleShift;
-            all.Pieces.push_back(piece);
-        }
-        all.Angles.insert(all.Angles.end(), run.Angles.begin(), run.Angles.end());
-        all.Lines.insert(all.Lines.end(), run.Lines.begin(), run.Lines.end());
-        for (TLeafFramePiece piece : run.Frame) {
-            piece.From += shift;
-            piece.To += shift;
-            all.Frame.push_back(piece);
-        }
-        run = {};
-        // The copies are new blocks of their own: what the runs held is
-        // given back as it goes, not only at the end.
-        if ((r + 1) % RunsBetweenReturns == 0)
-            ReturnFreedMemory();
+        at[r + 1].Pieces = at[r].Pieces + found[r].Pieces.size();
+        at[r + 1].Angles = at[r].Angles + found[r].Angles.size();
+        at[r + 1].Lines = at[r].Lines + found[r].Lines.size();
+        at[r + 1].Frame = at[r].Frame + found[r].Frame.size();
     }
+    TGathered all;
+    all.Pieces.resize(at.back().Pieces);
+    all.Angles.resize(at.back().Angles);
+    all.Lines.resize(at.back().Lines);
+    all.Frame.resize(at.back().Frame);
+    const std::size_t parts = std::min<std::size_t>(found.size(), 64);
+    ForEachInParallel(
+        parts, WorkersFor(static_cast<double>(at.back().Pieces), PiecesPerThread), [&](unsigned, std::size_t part) {
+            for (std::size_t r = found.size() * part / parts; r < found.size() * (part + 1) / parts; ++r) {
+                TTracedRun &run = found[r];
+                const std::uint32_t shift = numbering.Shift[r];
+                const auto angleShift = static_cast<std::uint32_t>(at[r].Angles);
+                TLeafPiece *piece = all.Pieces.data() + at[r].Pieces;
+                for (TLeafPiece p : run.Pieces) {
+                    p.From += shift;
+                    p.To += shift;
+                    p.Angles += angleShift;
+                    *piece++ = p;
+                }
+                std::copy(run.Angles.begin(), run.Angles.end(), all.Angles.data() + at[r].Angles);
+                std::copy(run.Lines.begin(), run.Lines.end(), all.Lines.data() + at[r].Lines);
+                TLeafFramePiece *frame = all.Frame.data() + at[r].Frame;
+                for (TLeafFramePiece p : run.Frame) {
+                    p.From += shift;
+                    p.To += shift;
+                    *frame++ = p;
+                }
+                run = {};
+            }
+        });
     return all;
 }
 
