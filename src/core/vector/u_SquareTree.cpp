@@ -1,5 +1,6 @@
 #include "vector/u_SquareTree.h"
 
+#include "base/u_Errors.h"
 #include "base/u_SamePlace.h"
 #include "base/u_Workers.h"
 #include "geometry/u_ManhattanAreas.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -203,6 +205,10 @@ void TSquareTree::TLeaves::Add(const TPlaneRect &rect, std::span<const std::uint
     const TSmallRect small{static_cast<double>(rect.X0), static_cast<double>(rect.Y0), static_cast<double>(rect.X1),
                            static_cast<double>(rect.Y1)};
     Q_ASSERT(small.X0 == rect.X0 && small.Y0 == rect.Y0 && small.X1 == rect.X1 && small.Y1 == rect.Y1);
+    // Where a leaf's candidates end is held in 32 bits: tens of gigabytes of
+    // them would be needed to pass that.
+    if (FCandidates.size() + candidates.size() > std::numeric_limits<std::uint32_t>::max())
+        throw EQuilteryError(QStringLiteral("The vector cells need more squares than can be numbered"));
     FRects.push_back(small);
     FCandidates.insert(FCandidates.end(), candidates.begin(), candidates.end());
     FEnd.push_back(static_cast<std::uint32_t>(FCandidates.size()));
@@ -210,6 +216,8 @@ void TSquareTree::TLeaves::Add(const TPlaneRect &rect, std::span<const std::uint
 
 void TSquareTree::TLeaves::Append(const TLeaves &more)
 {
+    if (FCandidates.size() + more.FCandidates.size() > std::numeric_limits<std::uint32_t>::max())
+        throw EQuilteryError(QStringLiteral("The vector cells need more squares than can be numbered"));
     const auto shift = static_cast<std::uint32_t>(FCandidates.size());
     FRects.insert(FRects.end(), more.FRects.begin(), more.FRects.end());
     for (const std::uint32_t end : more.FEnd)
