@@ -84,6 +84,7 @@ struct TRunPools
     std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> Keys, At;
 };
 
+// A copy of `items` in `pool`, which lives as long as the pool.
 template <typename T>
 std::span<const T> CopiedInto(std::pmr::memory_resource &pool, std::span<const T> items)
 {
