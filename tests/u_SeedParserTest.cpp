@@ -113,6 +113,76 @@ INSTANTIATE_TEST_SUITE_P(Values, PercentToPixelTest,
                                          PixelCase{100, 0x1.fffffffffffffp62, -1024}, PixelCase{1, 429496729600.0, 0},
                                          PixelCase{1, 214748364800.0, std::numeric_limits<std::int32_t>::min()}));
 
+// Remembers the seeds' lines, and says whether it wants the reasons too
+// (then the text is read line by line).
+class TSeedLines final : public TSeedTextObserver
+{
+public:
+    explicit TSeedLines(bool reasons) : FReasons(reasons) {}
+    bool WantsReasons() const override { return FReasons; }
+    void SeedRead(qsizetype line, std::size_t index) override { Read.push_back({line, index}); }
+    std::vector<std::pair<qsizetype, std::size_t>> Read;
+
+private:
+    bool FReasons;
+};
+
+struct TReading
+{
+    TSeedList Seeds;
+    std::vector<std::pair<qsizetype, std::size_t>> Lines;
+    std::uint32_t GeneratorState = 0;
+    QString Failure;
+};
+
+TReading Read(const QString &text, TSeedLines *observer)
+{
+    TReading out;
+    TRandomGenerator generator(GeneratorState);
+    try {
+        ReadSeeds(text, TDrawingArea{1920, 1080}, QChar(u'.'), generator, out.Seeds, observer);
+    } catch (const EQuilteryError &error) {
+        out.Failure = error.Message();
+    }
+    out.GeneratorState = generator.State();
+    if (observer)
+        out.Lines = observer->Read;
+    return out;
+}
+
+// A text of megabytes is read in blocks on all processors unless the reasons
+// are wanted: the same seeds, colours drawn in the same order, the same
+// lines, and a failure at the same line with the seeds before it.
+TEST(ReadSeedsTest, ALongTextReadsAsLineByLine)
+{
+    const char16_t *kinds[] = {u"12.5,40", u"7,8,#102030", u"1,2,#A0B0C0,2.5", u"a,b",    u"",
+                               u"3,4,,x",  u"\"5,5\",6",   u"1,2,3,4,5",       u"9,10\n", u"60,70,#FFFFFF,0",
+                               u"-5,105",  u"\"1",         u"0.25,99.75"};
+    for (const bool failing : {false, true}) {
+        QString text;
+        for (std::size_t line = 0; line < 300000; ++line) {
+            text += failing && line == 271828 ? QStringView(u"1e20,5") : QStringView(kinds[line % std::size(kinds)]);
+            text += u"\r\n";
+        }
+        TSeedLines inOrder(true), inBlocks(false);
+        const TReading expected = Read(text, &inOrder), blocks = Read(text, &inBlocks), bare = Read(text, nullptr);
+        EXPECT_EQ(expected.Failure.isEmpty(), !failing);
+        ASSERT_GT(expected.Seeds.size(), 100000u);
+        for (const TReading *got : {&blocks, &bare}) {
+            EXPECT_EQ(got->Failure, expected.Failure);
+            EXPECT_EQ(got->GeneratorState, expected.GeneratorState);
+            ASSERT_EQ(got->Seeds.size(), expected.Seeds.size());
+            for (std::size_t i = 0; i < expected.Seeds.size(); ++i) {
+                ASSERT_EQ(got->Seeds[i].Coo(), expected.Seeds[i].Coo()) << "seed " << i;
+                ASSERT_EQ(got->Seeds[i].Color(), expected.Seeds[i].Color()) << "seed " << i;
+                ASSERT_EQ(got->Seeds[i].Factor(), expected.Seeds[i].Factor()) << "seed " << i;
+            }
+        }
+        EXPECT_EQ(blocks.Lines, expected.Lines);
+        EXPECT_EQ(expected.Lines.size(), expected.Seeds.size());
+    }
+}
+
 TEST(PercentToPixelTest, FailsOutsideTheSigned64BitRange)
 {
     for (const double percent : {0x1p63 * 100, -0x1p63 * 100 * 1.0000001, 1e20 * 100, 1.7e308})

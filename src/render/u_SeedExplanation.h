@@ -22,6 +22,7 @@ public:
 
     TSeedExplanation(QString fileName, bool speak, TSay say);
 
+    bool WantsReasons() const override { return FSpeak; }
     void SeedRead(qsizetype line, std::size_t index) override;
     void WrongFieldCount(qsizetype line, QStringView text, qsizetype count, bool openQuote) override;
     void PositionNotANumber(qsizetype line, const TSeedField &field, const TNumberReading &reading) override;

@@ -37,6 +37,10 @@ class TSeedTextObserver
 {
 public:
     virtual ~TSeedTextObserver() = default;
+    // Whether it wants the calls below SeedRead: one that does not is told
+    // only the seeds (still in line order), and a long text may then be read
+    // in blocks on all processors.
+    virtual bool WantsReasons() const { return true; }
     // Line `line` gave the seed at `index` of the list.
     virtual void SeedRead(qsizetype line, std::size_t index) = 0;
     // The line (`text`) gave no seed: it has `count` fields (5 stands for
@@ -61,6 +65,9 @@ public:
 // skipped silently.
 // Throws EQuilteryError "Invalid floating point operation" at the first line
 // whose position has no 64-bit pixel value; `seeds` then keeps the seeds of the
-// lines before it, and no later line is read.
+// lines before it, and no later line gives one.
+// A text of megabytes is read in blocks of lines on all processors, unless
+// the observer wants the reasons (TSeedTextObserver::WantsReasons): the
+// seeds, their colours and what the observer is told are the same.
 void ReadSeeds(const QString &text, TDrawingArea area, QChar decimalSeparator, TRandomGenerator &generator,
                TSeedList &seeds, TSeedTextObserver *observer = nullptr);
