@@ -84,6 +84,9 @@ TEST(SourceTextTest, LineBreaksBecomeCrLf)
               QStringLiteral("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n"));
     EXPECT_EQ(DecodeSourceText(Hex("FFFE0A000D000D00"), encoding), QStringLiteral("\r\n\r\n\r\n"))
         << "LF, then CR before CR, then CR";
+    EXPECT_EQ(DecodeSourceText(QByteArray("\r\r\n\n1,2\r\n3,4\r\n"), encoding),
+              QStringLiteral("\r\n\r\n\r\n1,2\r\n3,4\r\n"))
+        << "a CR before CR LF, an LF after it; text between breaks as it stands";
 }
 
 TEST(SourceTextTest, InvalidUtf8FailsButTheEncodingIsRemembered)

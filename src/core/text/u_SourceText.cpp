@@ -89,20 +89,22 @@ TTextEncoding DetectEncoding(QByteArrayView bytes, qsizetype &markLength)
 
 QString NormaliseLineBreaks(QStringView text)
 {
+    // What lies between lone CRs and LFs is copied as it stands, a text whose
+    // breaks are all CR LF in one piece.
     QString out;
     out.reserve(text.size() + text.size() / 16);
+    qsizetype copied = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+        } else if (c == u'\r' || c == u'\n') {
+            out.append(text.sliced(copied, i - copied));
             out += QStringLiteral("\r\n");
-        } else if (c == u'\n') {
-            out += QStringLiteral("\r\n");
-        } else {
-            out += c;
+            copied = i + 1;
         }
     }
+    out.append(text.sliced(copied));
     return out;
 }
 
