@@ -33,6 +33,8 @@ constexpr std::size_t NameBuckets = 256;
 constexpr std::size_t BucketsAtOnce = 32;
 // Pieces are gathered on a second thread from some 2 ms of them.
 constexpr double PiecesPerThread = 200000;
+// Points are numbered on a second thread from some 2 ms of them.
+constexpr double PointsPerThread = 500000;
 constexpr double NamesPerThread = 50000;
 
 class TUnion
@@ -46,6 +48,15 @@ public:
             FParent[v] = FParent[FParent[v]];
             v = FParent[v];
         }
+        return v;
+    }
+
+    // The root of v's set, without shortening the way to it: for threads
+    // that only read the union.
+    std::uint32_t Find(std::uint32_t v) const
+    {
+        while (FParent[v] != v)
+            v = FParent[v];
         return v;
     }
 
@@ -345,25 +356,50 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, TRunPools 
                 points.Join(named[k].second, named[k - 1].second);
         }
     }
-    // A set's root is its smallest number, so the first of its points met
-    // in order is the root itself.
-    std::vector<std::uint32_t> vertexOf(all.Points, 0xFFFFFFFFu);
-    std::size_t vertices = 0;
-    for (std::uint32_t point = 0; point < all.Points; ++point)
-        vertices += points.Root(point) == point ? 1u : 0u;
-    graph.Points.reserve(vertices);
-    for (std::size_t r = 0; r < found.size(); ++r) {
-        for (std::uint32_t p = 0; p < found[r].At.size(); ++p) {
-            const std::uint32_t point = all.Shift[r] + p, root = points.Root(point);
-            if (vertexOf[root] == 0xFFFFFFFFu) {
-                Q_ASSERT(root == point);
-                vertexOf[root] = static_cast<std::uint32_t>(graph.Points.size());
-                graph.Points.push_back(found[r].At[p]);
-            }
-            vertexOf[point] = vertexOf[root];
+    // A set's root is its smallest number, so the sets are numbered in the
+    // order of their roots, as they are first met: each point's root found
+    // (the union no longer changes), the roots counted and numbered part by
+    // part, and each point given its root's number, on all processors.
+    const std::size_t parts = std::min<std::size_t>(found.size(), 64);
+    const auto partRuns = [&](std::size_t part) {
+        return std::pair{found.size() * part / parts, found.size() * (part + 1) / parts};
+    };
+    const unsigned workers = WorkersFor(static_cast<double>(all.Points), PointsPerThread);
+    std::vector<std::uint32_t> vertexOf(all.Points);
+    std::vector<std::size_t> roots(parts + 1, 0);
+    ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+        const auto [begin, end] = partRuns(part);
+        for (std::uint32_t point = all.Shift[begin]; point < (end < found.size() ? all.Shift[end] : all.Points);
+             ++point) {
+            vertexOf[point] = points.Find(point);
+            roots[part + 1] += vertexOf[point] == point ? 1u : 0u;
         }
-        found[r].At = {};
-    }
+    });
+    for (std::size_t part = 0; part < parts; ++part)
+        roots[part + 1] += roots[part];
+    graph.Points.resize(roots[parts]);
+    std::vector<std::uint32_t> numberOf(all.Points);
+    ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+        const auto [begin, end] = partRuns(part);
+        auto next = static_cast<std::uint32_t>(roots[part]);
+        for (std::size_t r = begin; r < end; ++r) {
+            for (std::uint32_t p = 0; p < found[r].At.size(); ++p) {
+                const std::uint32_t point = all.Shift[r] + p;
+                if (vertexOf[point] == point) {
+                    numberOf[point] = next;
+                    graph.Points[next++] = found[r].At[p];
+                }
+            }
+        }
+    });
+    ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+        const auto [begin, end] = partRuns(part);
+        for (std::uint32_t point = all.Shift[begin]; point < (end < found.size() ? all.Shift[end] : all.Points);
+             ++point)
+            vertexOf[point] = numberOf[vertexOf[point]];
+    });
+    for (TTracedRun &run : found)
+        run.At = {};
     pools.At.clear();
     return vertexOf;
 }
