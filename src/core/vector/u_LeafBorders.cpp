@@ -204,13 +204,25 @@ TGathered Gather(std::vector<TTracedRun> &found, const TNumbering &numbering)
         at[r + 1].Frame = at[r].Frame + found[r].Frame.size();
     }
     TGathered all;
-    all.Pieces.resize(at.back().Pieces);
-    all.Angles.resize(at.back().Angles);
-    all.Lines.resize(at.back().Lines);
-    all.Frame.resize(at.back().Frame);
-    const std::size_t parts = std::min<std::size_t>(found.size(), 64);
-    ForEachInParallel(
-        parts, WorkersFor(static_cast<double>(at.back().Pieces), PiecesPerThread), [&](unsigned, std::size_t part) {
+    all.Pieces.reserve(at.back().Pieces);
+    all.Angles.reserve(at.back().Angles);
+    all.Lines.reserve(at.back().Lines);
+    all.Frame.reserve(at.back().Frame);
+    // In rounds, each round's share of the arrays touched only as it comes
+    // and the runs it copied given back before the next: the copies never
+    // stand beside all the runs.
+    constexpr std::size_t Rounds = 8, PartsPerRound = 8;
+    const std::size_t parts = std::min<std::size_t>(found.size(), Rounds * PartsPerRound);
+    const unsigned workers = WorkersFor(static_cast<double>(at.back().Pieces) / Rounds, PiecesPerThread);
+    for (std::size_t first = 0; first < parts; first += PartsPerRound) {
+        const std::size_t last = std::min(parts, first + PartsPerRound);
+        const TPlaces &end = at[found.size() * last / parts];
+        all.Pieces.resize(end.Pieces);
+        all.Angles.resize(end.Angles);
+        all.Lines.resize(end.Lines);
+        all.Frame.resize(end.Frame);
+        ForEachInParallel(last - first, workers, [&](unsigned, std::size_t k) {
+            const std::size_t part = first + k;
             for (std::size_t r = found.size() * part / parts; r < found.size() * (part + 1) / parts; ++r) {
                 TTracedRun &run = found[r];
                 const std::uint32_t shift = numbering.Shift[r];
@@ -233,6 +245,8 @@ TGathered Gather(std::vector<TTracedRun> &found, const TNumbering &numbering)
                 run = {};
             }
         });
+        ReturnFreedMemory();
+    }
     return all;
 }
 
@@ -442,67 +456,123 @@ TPairBorder PairOf(const TGathered &all, const std::vector<std::uint32_t> &order
     return pair;
 }
 
-// The pieces' pairs with their numbers, stably in the order of the part of
-// the pair `part` takes (below `keys`): a counting sort.
-template <typename Part>
-void CountingSort(std::vector<std::pair<std::uint64_t, std::uint32_t>> &items, std::size_t keys, const Part &part)
-{
-    std::vector<std::uint32_t> start(keys + 1, 0);
-    for (const auto &item : items)
-        ++start[part(item.first) + 1];
-    for (std::size_t k = 0; k < keys; ++k)
-        start[k + 1] += start[k];
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(items.size());
-    for (const auto &item : items)
-        sorted[start[part(item.first)]++] = item;
-    items.swap(sorted);
-}
-
 // Each pair's pieces together, in the leaves' order, and the pairs in the
-// order of the first square they have a piece in.
+// order of the first square they have a piece in. On all processors: the
+// pieces are put in slices by their pair's first site, stably; each slice
+// sorted by pair and piece; each pair's run found with its first piece; and
+// the pairs put in the order of their first pieces. The slices only share
+// the work out: the order is that of the pairs' first pieces whatever they
+// are.
 void AddPairs(const TGathered &all, const std::vector<std::uint32_t> &vertexOf, const std::vector<TPlaneSite> &sites,
               bool euclidean, TBorderGraph &graph)
 {
-    // By the pair: by Second, then stably by First, so each pair's pieces
-    // keep the leaves' order.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> items(all.Pieces.size());
-    for (std::uint32_t p = 0; p < all.Pieces.size(); ++p)
-        items[p] = {std::uint64_t{all.Pieces[p].First} << 32 | all.Pieces[p].Second, p};
-    CountingSort(items, sites.size(), [](std::uint64_t pair) { return static_cast<std::uint32_t>(pair); });
-    CountingSort(items, sites.size(), [](std::uint64_t pair) { return static_cast<std::uint32_t>(pair >> 32); });
-    // Each pair's run in `order`, whose first piece is its first in the
-    // leaves' order; the pairs taken in the order of those pieces.
-    std::vector<std::uint32_t> order(items.size());
-    std::vector<std::uint32_t> groupAt(all.Pieces.size(), 0xFFFFFFFFu);
-    std::vector<std::pair<std::size_t, std::size_t>> runs; // begin and end in `order`
-    for (std::size_t k = 0; k < items.size();) {
-        std::size_t end = k + 1;
-        while (end < items.size() && items[end].first == items[k].first)
-            ++end;
-        groupAt[items[k].second] = static_cast<std::uint32_t>(runs.size());
-        runs.push_back({k, end});
-        k = end;
+    constexpr std::size_t Slices = 64;
+    using TItem = std::pair<std::uint64_t, std::uint32_t>; // the pair, First then Second; the piece
+    const std::size_t pieces = all.Pieces.size();
+    const unsigned workers = WorkersFor(static_cast<double>(pieces), PiecesPerThread);
+    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(pieces, 64));
+    const auto partPieces = [&](std::size_t part) {
+        return std::pair{static_cast<std::uint32_t>(pieces * part / parts),
+                         static_cast<std::uint32_t>(pieces * (part + 1) / parts)};
+    };
+    const auto sliceOf = [&](const TLeafPiece &piece) {
+        return static_cast<std::size_t>(std::uint64_t{piece.First} * Slices / sites.size());
+    };
+    // The slices, part after part within each: stable.
+    std::vector<std::size_t> place(parts * Slices, 0); // part * Slices + slice
+    ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+        const auto [begin, end] = partPieces(part);
+        for (std::uint32_t p = begin; p < end; ++p)
+            ++place[part * Slices + sliceOf(all.Pieces[p])];
+    });
+    std::vector<std::size_t> sliceStart(Slices + 1, 0);
+    {
+        std::size_t next = 0;
+        for (std::size_t slice = 0; slice < Slices; ++slice) {
+            sliceStart[slice] = next;
+            for (std::size_t part = 0; part < parts; ++part) {
+                const std::size_t count = place[part * Slices + slice];
+                place[part * Slices + slice] = next;
+                next += count;
+            }
+        }
+        sliceStart[Slices] = next;
     }
-    for (std::size_t k = 0; k < items.size(); ++k)
-        order[k] = items[k].second;
-    items = {};
-    std::vector<std::pair<std::size_t, std::size_t>> groups;
-    groups.reserve(runs.size());
-    for (const std::uint32_t g : groupAt) {
-        if (g != 0xFFFFFFFFu)
-            groups.push_back(runs[g]);
-    }
-    groupAt = {};
+    std::vector<TItem> items(pieces);
+    ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+        const auto [begin, end] = partPieces(part);
+        for (std::uint32_t p = begin; p < end; ++p) {
+            const TLeafPiece &piece = all.Pieces[p];
+            items[place[part * Slices + sliceOf(piece)]++] = {std::uint64_t{piece.First} << 32 | piece.Second, p};
+        }
+    });
+    place = {};
+    // Each slice by pair, each pair's pieces in the leaves' order; its pairs'
+    // runs, with how many of their pieces are not whole circles.
+    struct TRun
+    {
+        std::uint32_t Begin, End, Pieces;
+    };
+    std::vector<std::vector<TRun>> sliceRuns(Slices);
+    ForEachInParallel(Slices, workers, [&](unsigned, std::size_t slice) {
+        const auto first = items.begin() + static_cast<std::ptrdiff_t>(sliceStart[slice]);
+        const auto last = items.begin() + static_cast<std::ptrdiff_t>(sliceStart[slice + 1]);
+        std::sort(first, last);
+        for (std::size_t k = sliceStart[slice]; k < sliceStart[slice + 1];) {
+            std::size_t end = k + 1;
+            std::uint32_t open = all.Pieces[items[k].second].Closed ? 0u : 1u;
+            for (; end < sliceStart[slice + 1] && items[end].first == items[k].first; ++end)
+                open += all.Pieces[items[end].second].Closed ? 0u : 1u;
+            sliceRuns[slice].push_back(TRun{static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end), open});
+            k = end;
+        }
+    });
+    // Each run by its first piece, then the runs in that order.
+    std::vector<std::size_t> firstRun(Slices + 1, 0);
+    for (std::size_t slice = 0; slice < Slices; ++slice)
+        firstRun[slice + 1] = firstRun[slice] + sliceRuns[slice].size();
+    std::vector<TRun> runs(firstRun[Slices]);
+    constexpr std::uint32_t NoRun = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> runAt(pieces, NoRun);
+    ForEachInParallel(Slices, workers, [&](unsigned, std::size_t slice) {
+        for (std::size_t r = 0; r < sliceRuns[slice].size(); ++r) {
+            const TRun &run = sliceRuns[slice][r];
+            runs[firstRun[slice] + r] = run;
+            runAt[items[run.Begin].second] = static_cast<std::uint32_t>(firstRun[slice] + r);
+        }
+        sliceRuns[slice] = {};
+    });
+    std::vector<std::size_t> partRuns(parts + 1, 0);
+    ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+        const auto [begin, end] = partPieces(part);
+        for (std::uint32_t p = begin; p < end; ++p)
+            partRuns[part + 1] += runAt[p] != NoRun ? 1u : 0u;
+    });
+    for (std::size_t part = 0; part < parts; ++part)
+        partRuns[part + 1] += partRuns[part];
+    std::vector<TRun> groups(partRuns[parts]);
+    ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+        const auto [begin, end] = partPieces(part);
+        std::size_t next = partRuns[part];
+        for (std::uint32_t p = begin; p < end; ++p) {
+            if (runAt[p] != NoRun)
+                groups[next++] = runs[runAt[p]];
+        }
+    });
+    runAt = {};
     runs = {};
+    std::vector<std::uint32_t> order(pieces);
+    ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
+        const auto [begin, end] = partPieces(part);
+        for (std::uint32_t k = begin; k < end; ++k)
+            order[k] = items[k].second;
+    });
+    items = {};
     // Each pair's place among the graph's pieces: all its own but whole
     // circles.
     std::vector<std::uint32_t> firstPiece(groups.size() + 1, 0);
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        std::uint32_t count = 0;
-        for (std::size_t k = groups[g].first; k < groups[g].second; ++k)
-            count += all.Pieces[order[k]].Closed ? 0u : 1u;
-        firstPiece[g + 1] = firstPiece[g] + count;
-    }
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        firstPiece[g + 1] = firstPiece[g] + groups[g].Pieces;
     graph.Pieces.resize(firstPiece.back());
     if (!all.Angles.empty())
         graph.Angles.resize(firstPiece.back());
@@ -513,7 +583,7 @@ void AddPairs(const TGathered &all, const std::vector<std::uint32_t> &vertexOf, 
                       WorkersFor(static_cast<double>(groups.size()), PairsPerThread), [&](unsigned, std::size_t task) {
                           for (std::size_t g = task * PairsPerTask;
                                g < std::min(groups.size(), (task + 1) * PairsPerTask); ++g)
-                              graph.Pairs[g] = PairOf(all, order, groups[g].first, groups[g].second, firstPiece[g],
+                              graph.Pairs[g] = PairOf(all, order, groups[g].Begin, groups[g].End, firstPiece[g],
                                                       vertexOf, sites, euclidean, graph);
                       });
 }
