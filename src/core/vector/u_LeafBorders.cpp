@@ -214,6 +214,8 @@ TGathered Gather(std::vector<TTracedRun> &found, const TNumbering &numbering)
     constexpr std::size_t Rounds = 8, PartsPerRound = 8;
     const std::size_t parts = std::min<std::size_t>(found.size(), Rounds * PartsPerRound);
     const unsigned workers = WorkersFor(static_cast<double>(at.back().Pieces) / Rounds, PiecesPerThread);
+    // Worth the trims (some 0.1 ms each) from a megabyte a round.
+    const bool giveBack = at.back().Pieces * sizeof(TLeafPiece) >= Rounds * (std::size_t{1} << 20);
     for (std::size_t first = 0; first < parts; first += PartsPerRound) {
         const std::size_t last = std::min(parts, first + PartsPerRound);
         const TPlaces &end = at[found.size() * last / parts];
@@ -245,7 +247,8 @@ TGathered Gather(std::vector<TTracedRun> &found, const TNumbering &numbering)
                 run = {};
             }
         });
-        ReturnFreedMemory();
+        if (giveBack)
+            ReturnFreedMemory();
     }
     return all;
 }
