@@ -107,20 +107,16 @@ std::span<const T> CopiedInto(std::pmr::memory_resource &pool, std::span<const T
 }
 
 // A run of leaves' edges as they are kept until the points are joined: the
-// leaves' own, but each point's place apart from where its names end, the
-// names and places in the pools, the rest in vectors of their own size.
+// names and each point's place in the pools, apart from where each point's
+// names end; the rest as the leaves made it (Edges, whose Keys and Points
+// stay empty), in vectors of their own size.
 struct TTracedRun
 {
     std::span<const TPointKey> Keys;
     std::span<const TPlanePoint> At;
     // Point p's names are Keys[KeysEnd[p - 1]] up to Keys[KeysEnd[p]].
     std::vector<std::uint32_t> KeysEnd;
-    std::vector<TLeafPiece> Pieces;
-    std::vector<TArcAngles> Angles;
-    std::vector<TManhattanLine> Lines;
-    std::vector<TLeafFramePiece> Frame;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> Same;
-    std::vector<std::pair<std::string, std::uint32_t>> Named;
+    TLeafEdges Edges;
 
     std::uint32_t KeysBegin(std::uint32_t p) const { return p == 0 ? 0 : KeysEnd[p - 1]; }
 };
@@ -140,12 +136,13 @@ TTracedRun Fitted(TLeafEdges &scratch, std::pmr::memory_resource &keyPool, std::
         run.KeysEnd.push_back((run.KeysEnd.empty() ? 0 : run.KeysEnd.back()) + point.Keys);
     }
     run.At = CopiedInto(atPool, std::span<const TPlanePoint>(at));
-    run.Pieces.assign(scratch.Pieces.begin(), scratch.Pieces.end());
-    run.Angles.assign(scratch.Angles.begin(), scratch.Angles.end());
-    run.Lines.assign(scratch.Lines.begin(), scratch.Lines.end());
-    run.Frame.assign(scratch.Frame.begin(), scratch.Frame.end());
-    run.Same.assign(scratch.Same.begin(), scratch.Same.end());
-    run.Named.assign(std::make_move_iterator(scratch.Named.begin()), std::make_move_iterator(scratch.Named.end()));
+    run.Edges.Pieces.assign(scratch.Pieces.begin(), scratch.Pieces.end());
+    run.Edges.Angles.assign(scratch.Angles.begin(), scratch.Angles.end());
+    run.Edges.Lines.assign(scratch.Lines.begin(), scratch.Lines.end());
+    run.Edges.Frame.assign(scratch.Frame.begin(), scratch.Frame.end());
+    run.Edges.Same.assign(scratch.Same.begin(), scratch.Same.end());
+    run.Edges.Named.assign(std::make_move_iterator(scratch.Named.begin()),
+                           std::make_move_iterator(scratch.Named.end()));
     scratch.Keys.clear();
     scratch.Points.clear();
     scratch.Pieces.clear();
@@ -198,10 +195,10 @@ TGathered Gather(std::vector<TTracedRun> &found, const TNumbering &numbering)
     };
     std::vector<TPlaces> at(found.size() + 1);
     for (std::size_t r = 0; r < found.size(); ++r) {
-        at[r + 1].Pieces = at[r].Pieces + found[r].Pieces.size();
-        at[r + 1].Angles = at[r].Angles + found[r].Angles.size();
-        at[r + 1].Lines = at[r].Lines + found[r].Lines.size();
-        at[r + 1].Frame = at[r].Frame + found[r].Frame.size();
+        at[r + 1].Pieces = at[r].Pieces + found[r].Edges.Pieces.size();
+        at[r + 1].Angles = at[r].Angles + found[r].Edges.Angles.size();
+        at[r + 1].Lines = at[r].Lines + found[r].Edges.Lines.size();
+        at[r + 1].Frame = at[r].Frame + found[r].Edges.Frame.size();
     }
     TGathered all;
     all.Pieces.reserve(at.back().Pieces);
@@ -230,16 +227,16 @@ TGathered Gather(std::vector<TTracedRun> &found, const TNumbering &numbering)
                 const std::uint32_t shift = numbering.Shift[r];
                 const auto angleShift = static_cast<std::uint32_t>(at[r].Angles);
                 TLeafPiece *piece = all.Pieces.data() + at[r].Pieces;
-                for (TLeafPiece p : run.Pieces) {
+                for (TLeafPiece p : run.Edges.Pieces) {
                     p.From += shift;
                     p.To += shift;
                     p.Angles += angleShift;
                     *piece++ = p;
                 }
-                std::copy(run.Angles.begin(), run.Angles.end(), all.Angles.data() + at[r].Angles);
-                std::copy(run.Lines.begin(), run.Lines.end(), all.Lines.data() + at[r].Lines);
+                std::copy(run.Edges.Angles.begin(), run.Edges.Angles.end(), all.Angles.data() + at[r].Angles);
+                std::copy(run.Edges.Lines.begin(), run.Edges.Lines.end(), all.Lines.data() + at[r].Lines);
                 TLeafFramePiece *frame = all.Frame.data() + at[r].Frame;
-                for (TLeafFramePiece p : run.Frame) {
+                for (TLeafFramePiece p : run.Edges.Frame) {
                     p.From += shift;
                     p.To += shift;
                     *frame++ = p;
@@ -305,7 +302,7 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, TRunPools 
             }
         });
         for (std::size_t r = 0; r < found.size(); ++r) {
-            for (const auto &[p, q] : found[r].Same)
+            for (const auto &[p, q] : found[r].Edges.Same)
                 points.Join(all.Shift[r] + p, all.Shift[r] + q);
         }
         std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> joins(NameBuckets);
@@ -364,7 +361,7 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, TRunPools 
     {
         std::vector<std::pair<std::string_view, std::uint32_t>> named;
         for (std::size_t r = 0; r < found.size(); ++r) {
-            for (const auto &[name, p] : found[r].Named)
+            for (const auto &[name, p] : found[r].Edges.Named)
                 named.push_back({name, all.Shift[r] + p});
         }
         std::sort(named.begin(), named.end());
