@@ -12,12 +12,21 @@ namespace {
 
 constexpr std::int64_t Block = 4;
 
-// Half a pixel's diagonal, rounded up (the farthest a point of a pixel lies
-// from its centre), and its Manhattan length. Rounded up by some 1.2e-8 of
-// itself, far more than the rounding of its product with a factor (2^-53), so
-// that product is never below the true reach.
+// How far a point of a pixel lies from its centre at most: half the
+// diagonal, sqrt(1/2), rounded up, and its Manhattan length, 1. A seed's cost
+// at any point of a pixel is at most its cost at the centre plus |f| times
+// that (the triangle inequality), so SeedCeiling adds |f| * reach to the
+// raised cost. Both reaches hold the true one: the Euclidean by a margin of
+// more than 2^-27 of itself (checked below, 1.2e-8 in fact), which the
+// product with |f| (2^-53 down at most) and the two sums after it (2^-53 of
+// their value each) cannot take away; the Manhattan one is exact, and so is
+// its product. The sums' rounding of the cost's part is covered by what
+// CeilingRounding leaves over the cost's own rounding (2^-50 against under
+// 2^-51), which is enough for the reach's part too wherever the distance is
+// not 0 (then it is at least 1 pixel, so |cost| >= |f|); at distance 0 the
+// cost is 0 and the sums are exact.
 constexpr double EuclideanReach = 0.70710679;
-static_assert(EuclideanReach * EuclideanReach > 0.5 * (1 + 0x1p-50), "half a pixel's diagonal, rounded up");
+static_assert(EuclideanReach * EuclideanReach > 0.5 * (1 + 0x1p-26), "sqrt(1/2), raised by over 2^-27 of itself");
 constexpr double ManhattanReach = 1.0;
 
 // The ceiling of one seed over pixels x0..x1 x y0..y1 (exclusive ends): the
