@@ -89,20 +89,21 @@ bool WrittenAlike(const TPlanePoint &p, const TPlanePoint &q)
     return thousandths(p.X) == thousandths(q.X) && thousandths(p.Y) == thousandths(q.Y);
 }
 
-// A straight step between points written alike (exact meetings closer than
-// the file's 0.001 px) draws nothing and is left out; both cells beside it
-// leave it out alike.
-void PutStep(QByteArray &out, const TCellEdge &step, const TPlanePoint &from, const TPlanePoint &to, bool forward)
+// An edge, walked from `from` to `to` (`forward` when that is its own
+// direction). A straight one between points written alike (exact meetings
+// closer than the file's 0.001 px) draws nothing and is left out; both cells
+// beside it leave it out alike.
+void PutStep(QByteArray &out, const TCellEdge &edge, const TPlanePoint &from, const TPlanePoint &to, bool forward)
 {
-    const bool arc = step.Arc && Sagitta(step.Radius, from, to) >= Tolerance::FlattestArc;
+    const bool arc = edge.Arc && Sagitta(edge.Radius, from, to) >= Tolerance::FlattestArc;
     if (!arc && WrittenAlike(from, to))
         return;
     if (arc) {
         out += 'A';
-        PutNumber(out, step.Radius);
+        PutNumber(out, edge.Radius);
         out += ' ';
-        PutNumber(out, step.Radius);
-        out += (step.Sweep == forward) ? " 0 0 1 " : " 0 0 0 ";
+        PutNumber(out, edge.Radius);
+        out += (edge.Sweep == forward) ? " 0 0 1 " : " 0 0 0 ";
     } else {
         out += 'L';
     }
