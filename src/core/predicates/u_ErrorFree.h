@@ -14,7 +14,7 @@
 // Knuth's two-sum: with s the rounded a + b, (a - av) + (b - bv) is exactly
 // the rounding error, so the sum is exact when that is zero.
 template <typename F>
-bool SumIsExact(F a, F b, F s)
+[[gnu::always_inline]] inline bool SumIsExact(F a, F b, F s)
 {
     const F bv = s - a, av = s - bv;
     return std::isfinite(s) && (a - av) + (b - bv) == 0;
@@ -29,7 +29,7 @@ bool SumIsExact(F a, F b, F s)
 // those ranges the product is said not to be exact, which only costs the
 // filter a rounding it did not need.
 template <typename F>
-bool ProductIsExact(F x, F y, F p)
+[[gnu::always_inline]] inline bool ProductIsExact(F x, F y, F p)
 {
     if constexpr (std::is_same_v<F, double>) {
         // First by the widths of the significands, most of the filters'
