@@ -9,9 +9,15 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
+
+// A run's text is built in a std::string, whose appends are inline: a
+// cell's text is some thirty small appends, and names and colours are put
+// straight into it, with no text of their own to allocate.
+using TText = std::string;
 
 // Cells are written in runs, a few for each thread, of at most this many, each
 // run's text some 300 KB at 100,000 cells; a cell takes some 3 us, and a
@@ -25,7 +31,7 @@ constexpr double CellsPerThread = 1000;
 // std::round of the double gives it. Below 2^42 every thousandth is
 // written from the rounded integer; beyond, where a double no longer holds
 // every thousandth, the double nearest it is written as it rounds.
-void PutNumber(QByteArray &out, TExtended value)
+void PutNumber(TText &out, TExtended value)
 {
     const double scaled = std::round(static_cast<double>(value) * 1000.0);
     char buffer[64];
@@ -55,7 +61,7 @@ void PutNumber(QByteArray &out, TExtended value)
         } while (u != 0);
         if (whole < 0)
             *--p = '-';
-        out.append(p, end - p);
+        out.append(p, static_cast<std::size_t>(end - p));
         return;
     }
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, scaled / 1000.0, std::chars_format::fixed, 3);
@@ -64,10 +70,26 @@ void PutNumber(QByteArray &out, TExtended value)
         --end;
     if (end[-1] == '.')
         --end;
-    out.append(buffer, end - buffer);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
-void PutPoint(QByteArray &out, const TPlanePoint &p)
+// A count in decimal, as QByteArray::number writes it.
+void PutCount(TText &out, std::int64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+// A colour as ColorToHex writes it, "#RRGGBB".
+void PutColor(TText &out, TColor color)
+{
+    char text[7];
+    PutColorHex(color, text);
+    out.append(text, sizeof text);
+}
+
+void PutPoint(TText &out, const TPlanePoint &p)
 {
     PutNumber(out, p.X);
     out += ' ';
@@ -93,7 +115,7 @@ bool WrittenAlike(const TPlanePoint &p, const TPlanePoint &q)
 // direction). A straight one between points written alike (exact meetings
 // closer than the file's 0.001 px) draws nothing and is left out; both cells
 // beside it leave it out alike.
-void PutStep(QByteArray &out, const TCellEdge &edge, const TPlanePoint &from, const TPlanePoint &to, bool forward)
+void PutStep(TText &out, const TCellEdge &edge, const TPlanePoint &from, const TPlanePoint &to, bool forward)
 {
     const bool arc = edge.Arc && Sagitta(edge.Radius, from, to) >= Tolerance::FlattestArc;
     if (!arc && WrittenAlike(from, to))
@@ -112,7 +134,7 @@ void PutStep(QByteArray &out, const TCellEdge &edge, const TPlanePoint &from, co
 
 // One loop: its edges in turn, each forwards or backwards; a step walked
 // backwards goes to the point its forward step came from, the other way round.
-void PutLoop(QByteArray &out, const TVectorDiagram &diagram, const std::vector<TEdgeUse> &loop)
+void PutLoop(TText &out, const TVectorDiagram &diagram, const std::vector<TEdgeUse> &loop)
 {
     bool first = true;
     for (const TEdgeUse &use : loop) {
@@ -131,7 +153,7 @@ void PutLoop(QByteArray &out, const TVectorDiagram &diagram, const std::vector<T
     out += 'Z';
 }
 
-void PutMarks(QByteArray &out, const TVectorDiagram &diagram, const TSeedList &seeds)
+void PutMarks(TText &out, const TVectorDiagram &diagram, const TSeedList &seeds)
 {
     out += "<path fill=\"#000000\" d=\"";
     for (const TSeed &seed : seeds) {
@@ -140,17 +162,21 @@ void PutMarks(QByteArray &out, const TVectorDiagram &diagram, const TSeedList &s
             const std::int64_t px = std::int64_t{seed.Coo().X} + offset.X, py = std::int64_t{seed.Coo().Y} + offset.Y;
             if (px < 0 || py < 0 || px >= diagram.Width || py >= diagram.Height)
                 continue;
-            out += 'M' + QByteArray::number(px) + ' ' + QByteArray::number(py) + "h1v1h-1z";
+            out += 'M';
+            PutCount(out, px);
+            out += ' ';
+            PutCount(out, py);
+            out += "h1v1h-1z";
         }
     }
     out += "\"/>\n";
 }
 
-QByteArray CellId(const TVectorCell &cell, const std::vector<qsizetype> &lines)
+void PutCellId(TText &out, const TVectorCell &cell, const std::vector<qsizetype> &lines)
 {
     const bool known = cell.Seed < lines.size();
-    return QByteArray(known ? "line-" : "seed-")
-           + QByteArray::number(known ? lines[cell.Seed] : static_cast<qsizetype>(cell.Seed) + 1);
+    out += known ? "line-" : "seed-";
+    PutCount(out, known ? lines[cell.Seed] : static_cast<qsizetype>(cell.Seed) + 1);
 }
 
 // Renderers smooth each path's edge on its own, so along a border two cells
@@ -160,25 +186,29 @@ QByteArray CellId(const TVectorCell &cell, const std::vector<qsizetype> &lines)
 // path, not a copy): a pixel along a border is opaque and mixes only the
 // colours beside it, while the cells on top keep their exact colour wherever
 // they cover a pixel whole.
-void PutUnderlayStart(QByteArray &out, const TVectorDiagram &diagram, const TSeedList &seeds)
+void PutUnderlayStart(TText &out, const TVectorDiagram &diagram, const TSeedList &seeds)
 {
     if (diagram.Cells.empty())
         return;
-    out += "<rect width=\"" + QByteArray::number(diagram.Width) + "\" height=\"" + QByteArray::number(diagram.Height)
-           + "\" fill=\"" + ColorToHex(seeds[diagram.Cells.front().Seed].Color()) + "\"/>\n";
+    out += "<rect width=\"";
+    PutCount(out, diagram.Width);
+    out += "\" height=\"";
+    PutCount(out, diagram.Height);
+    out += "\" fill=\"";
+    PutColor(out, seeds[diagram.Cells.front().Seed].Color());
+    out += "\"/>\n";
     out += "<g stroke-width=\"3\" stroke-linejoin=\"round\">\n";
 }
 
 // A cell's stroke beneath the cells (none for a cell of no area).
-void PutUnderlayCell(QByteArray &out, const TVectorCell &cell, const TSeedList &seeds,
-                     const std::vector<qsizetype> &lines)
+void PutUnderlayCell(TText &out, const TVectorCell &cell, const TSeedList &seeds, const std::vector<qsizetype> &lines)
 {
     if (cell.Loops.empty())
         return;
     out += "<use xlink:href=\"#";
-    out += CellId(cell, lines);
+    PutCellId(out, cell, lines);
     out += "\" stroke=\"";
-    out += ColorToHex(seeds[cell.Seed].Color());
+    PutColor(out, seeds[cell.Seed].Color());
     out += "\"/>\n";
 }
 
@@ -186,7 +216,7 @@ void PutUnderlayCell(QByteArray &out, const TVectorCell &cell, const TSeedList &
 // processors for many cells) and handed on in order, a few runs at a time,
 // so that a large file is never held whole.
 void PutCellsInRuns(const TVectorDiagram &diagram, TByteSink &sink,
-                    const std::function<void(QByteArray &, const TVectorCell &)> &put)
+                    const std::function<void(TText &, const TVectorCell &)> &put)
 {
     const std::size_t cells = diagram.Cells.size();
     const unsigned workers = WorkersFor(static_cast<double>(cells), CellsPerThread);
@@ -194,32 +224,32 @@ void PutCellsInRuns(const TVectorDiagram &diagram, TByteSink &sink,
     const std::size_t runs = (cells + runCells - 1) / runCells;
     // As many runs at a time as make two of the largest for each thread.
     const std::size_t batch = 2 * static_cast<std::size_t>(workers) * (MostRunCells / runCells);
-    std::vector<QByteArray> texts(std::min(batch, runs));
+    std::vector<TText> texts(std::min(batch, runs));
     for (std::size_t first = 0; first < runs; first += batch) {
         const std::size_t count = std::min(batch, runs - first);
         ForEachInParallel(count, workers, [&](unsigned, std::size_t k) {
-            QByteArray &text = texts[k];
-            text.truncate(0);
+            TText &text = texts[k];
+            text.clear();
             const std::size_t begin = (first + k) * runCells, end = std::min(cells, begin + runCells);
             for (std::size_t c = begin; c < end; ++c)
                 put(text, diagram.Cells[c]);
         });
         std::vector<TByteBlock> blocks(count);
         for (std::size_t k = 0; k < count; ++k)
-            blocks[k] = {texts[k].constData(), static_cast<std::size_t>(texts[k].size())};
+            blocks[k] = {texts[k].data(), texts[k].size()};
         sink.Write(blocks);
     }
 }
 
 // A cell's path: its loops, each closed, and the pixel centres of a cell of
 // no area as points.
-void PutCell(QByteArray &out, const TVectorDiagram &diagram, const TVectorCell &cell, const TSeedList &seeds,
+void PutCell(TText &out, const TVectorDiagram &diagram, const TVectorCell &cell, const TSeedList &seeds,
              const std::vector<qsizetype> &lines)
 {
     out += "<path id=\"";
-    out += CellId(cell, lines);
+    PutCellId(out, cell, lines);
     out += "\" fill=\"";
-    out += ColorToHex(seeds[cell.Seed].Color());
+    PutColor(out, seeds[cell.Seed].Color());
     out += "\" fill-rule=\"evenodd\" d=\"";
     for (const std::vector<TEdgeUse> &loop : cell.Loops)
         PutLoop(out, diagram, loop);
@@ -235,21 +265,23 @@ void PutCell(QByteArray &out, const TVectorDiagram &diagram, const TVectorCell &
 void EncodeSvg(const TVectorDiagram &diagram, const TSeedList &seeds, const std::vector<qsizetype> &lines, bool dots,
                TByteSink &sink)
 {
-    const QByteArray w = QByteArray::number(diagram.Width), h = QByteArray::number(diagram.Height);
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                     "version=\"1.1\" width=\""
-                     + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
+    TText w, h;
+    PutCount(w, diagram.Width);
+    PutCount(h, diagram.Height);
+    TText out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                "version=\"1.1\" width=\""
+                + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
     PutUnderlayStart(out, diagram, seeds);
     sink.Write(out);
     if (!diagram.Cells.empty()) {
         PutCellsInRuns(diagram, sink,
-                       [&](QByteArray &text, const TVectorCell &cell) { PutUnderlayCell(text, cell, seeds, lines); });
+                       [&](TText &text, const TVectorCell &cell) { PutUnderlayCell(text, cell, seeds, lines); });
         sink.Write(QByteArray("</g>\n"));
     }
     PutCellsInRuns(diagram, sink,
-                   [&](QByteArray &text, const TVectorCell &cell) { PutCell(text, diagram, cell, seeds, lines); });
-    out.truncate(0);
+                   [&](TText &text, const TVectorCell &cell) { PutCell(text, diagram, cell, seeds, lines); });
+    out.clear();
     if (dots)
         PutMarks(out, diagram, seeds);
     out += "</svg>\n";
