@@ -612,8 +612,15 @@ private:
         FOrder.resize(FEvents.size());
         for (std::size_t k = 0; k < FOrder.size(); ++k)
             FOrder[k] = k;
-        std::stable_sort(FOrder.begin(), FOrder.end(),
-                         [this](std::size_t p, std::size_t q) { return FEvents[p].Presort < FEvents[q].Presort; });
+        // A stable insertion sort: a pair has a handful of points, which
+        // std::stable_sort sorted through a buffer it allocated each time.
+        for (std::size_t k = 1; k < FOrder.size(); ++k) {
+            const std::size_t e = FOrder[k];
+            std::size_t m = k;
+            for (; m > 0 && FEvents[e].Presort < FEvents[FOrder[m - 1]].Presort; --m)
+                FOrder[m] = FOrder[m - 1];
+            FOrder[m] = e;
+        }
         // The rough order holds where every two neighbours are in order;
         // where one pair is not, the exact order is made from the start.
         FSame.assign(FOrder.size(), false);
