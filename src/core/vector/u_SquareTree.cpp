@@ -64,14 +64,6 @@ constexpr std::size_t MostInSquare = 8;
 // 4.1 s and 650 MB with eight, 4.6 s and 780 MB with five).
 constexpr std::size_t MostInManhattanSquare = 16;
 
-// The four quarters of a square, in the order of a walk down the tree.
-std::array<TPlaneRect, 4> Quarters(const TPlaneRect &square)
-{
-    const TExtended mx = (square.X0 + square.X1) / 2, my = (square.Y0 + square.Y1) / 2;
-    return {TPlaneRect{square.X0, square.Y0, mx, my}, TPlaneRect{mx, square.Y0, square.X1, my},
-            TPlaneRect{square.X0, my, mx, square.Y1}, TPlaneRect{mx, my, square.X1, square.Y1}};
-}
-
 // A seed's nearest and farthest weighted distance from a closed rectangle,
 // as magnitudes |f| d: for Euclidean their squares, without a root.
 struct TReach
@@ -129,26 +121,23 @@ void TSquareTree::DropTwins(std::vector<std::uint32_t> &candidates) const
     std::erase_if(candidates, [&](std::uint32_t) { return !place.MayOwnArea[k++]; });
 }
 
-TPlaneRect TSquareTree::Clipped(const TPlaneRect &square) const
+// Builds the subtree of `square` into `part`. Below `splitDepth` more levels,
+// squares still to be cut are left in `pending` (when given), for another
+// build to finish.
+void TSquareTree::Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates,
+                        int splitDepth, std::vector<TPending> *pending) const
 {
-    return TPlaneRect{square.X0, square.Y0, std::min(square.X1, FWidth), std::min(square.Y1, FHeight)};
-}
-
-// Prunes the square's seeds into `kept` and says whether it stays a leaf of
-// them. `left` is the share of squares its part may still cut.
-TSquareTree::TFate TSquareTree::Decide(const TPlaneRect &square, const std::vector<std::uint32_t> &candidates,
-                                       std::size_t &left, std::vector<std::uint32_t> &kept) const
-{
-    const TPlaneRect rect = Clipped(square);
+    const TPlaneRect rect{square.X0, square.Y0, std::min(square.X1, FWidth), std::min(square.Y1, FHeight)};
     if (!(rect.X0 < rect.X1 && rect.Y0 < rect.Y1))
-        return TFate::Outside;
+        return;
     // Each part cuts its own share of the squares, so that where the share
     // runs out does not depend on the threads. Squares are then left as they
     // are, leaves of more seeds, whose borders are traced exactly all the same.
-    const bool spent = left == 0;
+    const bool spent = part.Left == 0;
     if (!spent)
-        --left;
+        --part.Left;
 
+    std::vector<std::uint32_t> kept;
     Prune(square, rect, candidates, kept);
     const TExtended side = square.X1 - square.X0;
     // Euclidean borders are traced exactly however many seeds a square
@@ -162,101 +151,49 @@ TSquareTree::TFate TSquareTree::Decide(const TPlaneRect &square, const std::vect
     const bool pixelDone = FEuclidean && side <= 1
                            && (kept.size() <= EnoughForAPixel || kept.size() == candidates.size())
                            && kept.size() <= MostForAPixel;
-    if (kept.size() <= (FEuclidean ? MostInSquare : MostInManhattanSquare) || side <= FSmallest || spent || pixelDone)
-        return TFate::Leaf;
-    return TFate::Cut;
-}
-
-// Builds the subtree of `square` into `part`.
-void TSquareTree::Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates) const
-{
-    std::vector<std::uint32_t> kept;
-    switch (Decide(square, candidates, part.Left, kept)) {
-    case TFate::Outside: return;
-    case TFate::Leaf: part.Leaves.Add(Clipped(square), kept); return;
-    case TFate::Cut:
-        for (const TPlaneRect &quarter : Quarters(square))
-            Build(part, quarter, kept);
+    if (kept.size() <= (FEuclidean ? MostInSquare : MostInManhattanSquare) || side <= FSmallest || spent || pixelDone) {
+        part.Leaves.Add(rect, kept);
         return;
+    }
+    const TExtended mx = (square.X0 + square.X1) / 2, my = (square.Y0 + square.Y1) / 2;
+    const TPlaneRect parts[4] = {{square.X0, square.Y0, mx, my},
+                                 {mx, square.Y0, square.X1, my},
+                                 {square.X0, my, mx, square.Y1},
+                                 {mx, my, square.X1, square.Y1}};
+    for (int k = 0; k < 4; ++k) {
+        if (pending != nullptr && splitDepth == 0) {
+            if (parts[k].X0 < FWidth && parts[k].Y0 < FHeight)
+                pending->push_back(TPending{parts[k], kept});
+        } else {
+            Build(part, parts[k], kept, splitDepth - 1, pending);
+        }
     }
 }
 
-// The top levels are cut a level at a time, the squares of a level side by
-// side (each also shares its seeds' bounds out, as it looks at a large part
-// of all seeds), and the squares below them are built on all processors,
-// each into its own part. The top's leaves, in the order of a walk down the
-// tree, come first, then the parts in their order: the tree is the same
-// whatever the number of threads.
+// The top levels are cut first, and the squares below them are built on all
+// processors, each into its own part, then joined in their order: the tree is
+// the same whatever the number of threads.
 void TSquareTree::BuildInParallel(const TPlaneRect &square, const std::vector<std::uint32_t> &candidates)
 {
     constexpr int TopLevels = 3;
-    // The top cuts at most 1 + 4 + 16 squares, far fewer than the least
-    // share, which therefore never runs out there.
-    static_assert(21 < MostSquaresAtLeast);
-    // A square of the top, with its path from the top square as base-4
-    // digits, a level's digit in its own place: leaves' paths are in the
-    // order of a walk down the tree (a leaf's path is the prefix of no other).
-    struct TTopSquare
-    {
-        TPlaneRect Square;
-        std::vector<std::uint32_t> Candidates;
-        unsigned Path;
-    };
-    struct TTopLeaf
-    {
-        unsigned Path;
-        TPlaneRect Rect;
-        std::vector<std::uint32_t> Kept;
-    };
-    const unsigned workers = WorkersFor(static_cast<double>(candidates.size()), SeedsPerThread);
-    std::vector<TTopSquare> level{{square, candidates, 0}};
-    std::vector<TTopLeaf> topLeaves;
+    TPart top;
+    top.Left = FMostSquares;
     std::vector<TPending> pending;
-    unsigned digit = 1;
-    for (int depth = 1; depth < TopLevels; ++depth)
-        digit *= 4;
-    for (int depth = 0; depth < TopLevels && !level.empty(); ++depth, digit /= 4) {
-        std::vector<TFate> fate(level.size());
-        std::vector<std::vector<std::uint32_t>> kept(level.size());
-        ForEachInParallel(level.size(), workers, [&](unsigned, std::size_t k) {
-            std::size_t left = FMostSquares;
-            fate[k] = Decide(level[k].Square, level[k].Candidates, left, kept[k]);
-        });
-        std::vector<TTopSquare> next;
-        for (std::size_t k = 0; k < level.size(); ++k) {
-            if (fate[k] == TFate::Leaf)
-                topLeaves.push_back(TTopLeaf{level[k].Path, Clipped(level[k].Square), std::move(kept[k])});
-            if (fate[k] != TFate::Cut)
-                continue;
-            const std::array<TPlaneRect, 4> quarters = Quarters(level[k].Square);
-            for (unsigned q = 0; q < 4; ++q) {
-                if (depth + 1 < TopLevels)
-                    next.push_back(TTopSquare{quarters[q], kept[k], level[k].Path + q * digit});
-                else if (quarters[q].X0 < FWidth && quarters[q].Y0 < FHeight)
-                    pending.push_back(TPending{quarters[q], kept[k]});
-            }
-        }
-        level = std::move(next);
-    }
-    std::stable_sort(topLeaves.begin(), topLeaves.end(),
-                     [](const TTopLeaf &a, const TTopLeaf &b) { return a.Path < b.Path; });
+    Build(top, square, candidates, TopLevels - 1, &pending);
     std::vector<TPart> below(pending.size());
     for (TPart &part : below)
         part.Left = std::max<std::size_t>(1, FMostSquares / std::max<std::size_t>(1, pending.size()));
+    const unsigned workers = WorkersFor(static_cast<double>(candidates.size()), SeedsPerThread);
     ForEachInParallel(pending.size(), workers, [&](unsigned, std::size_t k) {
-        Build(below[k], pending[k].Square, pending[k].Candidates);
-        pending[k] = TPending{};
+        Build(below[k], pending[k].Square, pending[k].Candidates, 0, nullptr);
     });
-    std::size_t leaves = topLeaves.size(), seeds = 0;
-    for (const TTopLeaf &leaf : topLeaves)
-        seeds += leaf.Kept.size();
+    std::size_t leaves = top.Leaves.size(), seeds = top.Leaves.CandidateCount();
     for (const TPart &part : below) {
         leaves += part.Leaves.size();
         seeds += part.Leaves.CandidateCount();
     }
     FLeaves.Reserve(leaves, seeds);
-    for (const TTopLeaf &leaf : topLeaves)
-        FLeaves.Add(leaf.Rect, leaf.Kept);
+    FLeaves.Append(top.Leaves);
     for (TPart &part : below) {
         FLeaves.Append(part.Leaves);
         part = TPart{};

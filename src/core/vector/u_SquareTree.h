@@ -89,14 +89,8 @@ private:
     };
 
     void DropTwins(std::vector<std::uint32_t> &candidates) const;
-    // What becomes of a square: nothing where it lies outside the picture;
-    // else a leaf of the seeds it keeps, or four quarters cut from them.
-    enum class TFate : std::uint8_t { Outside, Leaf, Cut };
-    TFate Decide(const TPlaneRect &square, const std::vector<std::uint32_t> &candidates, std::size_t &left,
-                 std::vector<std::uint32_t> &kept) const;
-    // The square within the picture.
-    TPlaneRect Clipped(const TPlaneRect &square) const;
-    void Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates) const;
+    void Build(TPart &part, const TPlaneRect &square, const std::vector<std::uint32_t> &candidates, int splitDepth,
+               std::vector<TPending> *pending) const;
     void BuildInParallel(const TPlaneRect &square, const std::vector<std::uint32_t> &candidates);
     void Prune(const TPlaneRect &square, const TPlaneRect &rect, const std::vector<std::uint32_t> &candidates,
                std::vector<std::uint32_t> &kept) const;
