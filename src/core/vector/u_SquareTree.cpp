@@ -55,6 +55,12 @@ void ForEachSeedInRuns(std::size_t n, const Each &each)
                       });
 }
 
+// A square of more seeds than this (one of the top ones) works in memory of
+// its own, given back when it is done: a thread's scratch memory stays as
+// large as the most it ever held, for the life of the process, and a top
+// square's is tens of megabytes.
+constexpr std::size_t MostForScratch = std::size_t{1} << 16;
+
 // Squares are cut until at most this many seeds are left in each. Fewer
 // make more squares; more make every pair's border meet more seeds.
 constexpr std::size_t MostInSquare = 8;
@@ -244,7 +250,8 @@ void TSquareTree::Prune(const TPlaneRect &square, const TPlaneRect &rect, const 
     // The runs write into this thread's scratch, which they name by this
     // reference (on their own threads the name would be their own).
     thread_local std::vector<TReach> scratch;
-    std::vector<TReach> &reach = scratch;
+    std::vector<TReach> own;
+    std::vector<TReach> &reach = candidates.size() > MostForScratch ? own : scratch;
     reach.resize(candidates.size());
     ForEachSeedInRuns(candidates.size(),
                       [&](std::size_t k) { reach[k] = Reach(FSites[candidates[k]], rect, FEuclidean); });
@@ -291,7 +298,9 @@ void TSquareTree::DropBeaten(const TPlaneRect &rect, std::vector<std::uint32_t> 
     const TExtended w = rect.X1 - rect.X0, h = rect.Y1 - rect.Y0;
     const TPlaneRect beyond{rect.X0 - w, rect.Y0 - h, rect.X1, rect.Y1};
     const TExtended cx = (rect.X0 + rect.X1) / 2, cy = (rect.Y0 + rect.Y1) / 2;
-    thread_local std::vector<std::pair<TExtended, std::uint32_t>> byCost;
+    thread_local std::vector<std::pair<TExtended, std::uint32_t>> scratch;
+    std::vector<std::pair<TExtended, std::uint32_t>> own;
+    std::vector<std::pair<TExtended, std::uint32_t>> &byCost = kept.size() > MostForScratch ? own : scratch;
     byCost.clear();
     for (const std::uint32_t i : kept)
         byCost.push_back({PlaneCost(FSites[i], cx, cy, FEuclidean), i});
