@@ -1,6 +1,7 @@
 #include "vector/u_LeafBorders.h"
 
 #include "base/u_FreedMemory.h"
+#include "base/u_UnfilledAllocator.h"
 #include "base/u_Workers.h"
 #include "geometry/u_LeafEdges.h"
 #include "geometry/u_ManhattanLeaf.h"
@@ -175,12 +176,16 @@ TNumbering Number(const std::vector<TTracedRun> &found)
 // What the graph takes over from the runs once their points are joined: the
 // pieces, their angles and lines, and the stretches of the frame, with their
 // ends in the points' one numbering.
+// Sized a round at a time and filled on all processors (u_UnfilledAllocator.h).
+template <typename T>
+using TFilledLater = std::vector<T, TUnfilledAllocator<T>>;
+
 struct TGathered
 {
-    std::vector<TLeafPiece> Pieces;
-    std::vector<TArcAngles> Angles;
-    std::vector<TManhattanLine> Lines;
-    std::vector<TLeafFramePiece> Frame;
+    TFilledLater<TLeafPiece> Pieces;
+    TFilledLater<TArcAngles> Angles;
+    TFilledLater<TManhattanLine> Lines;
+    TFilledLater<TLeafFramePiece> Frame;
 };
 
 // Gathers the runs' pieces, giving back each run whole as soon as it is
@@ -273,7 +278,12 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, TRunPools 
         // one group's names are copied out at once. Joins commute: the sets,
         // and the smallest number of each, do not depend on the order they
         // come in.
-        using TNamed = std::pair<TPointKey, std::uint32_t>;
+        struct TNamed
+        {
+            TPointKey Key;
+            std::uint32_t Point;
+            auto operator<=>(const TNamed &) const = default;
+        };
         // The runs in parts, each part's names counted by bucket and then
         // put in its place in one array, bucket after bucket, in the runs'
         // order: on all processors.
@@ -321,7 +331,8 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, TRunPools 
                 }
             }
             bucketStart[BucketsAtOnce] = next;
-            std::vector<TNamed> named(next);
+            // Filled on all processors below, not first on this thread.
+            std::vector<TNamed, TUnfilledAllocator<TNamed>> named(next);
             ForEachInParallel(parts, workers, [&](unsigned, std::size_t part) {
                 const auto [begin, end] = partRuns(part);
                 std::size_t *place = &at[part * NameBuckets];
@@ -342,8 +353,8 @@ std::vector<std::uint32_t> JoinPoints(std::vector<TTracedRun> &found, TRunPools 
                 const auto last = named.begin() + static_cast<std::ptrdiff_t>(bucketStart[b + 1]);
                 std::sort(first, last);
                 for (auto k = first; k != last && k + 1 != last; ++k) {
-                    if (k[1].first == k[0].first)
-                        joins[group + b].push_back({k[1].second, k[0].second});
+                    if (k[1].Key == k[0].Key)
+                        joins[group + b].push_back({k[1].Point, k[0].Point});
                 }
             });
             named = {};
