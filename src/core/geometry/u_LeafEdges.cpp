@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -76,10 +77,12 @@ struct TEvent
     int Which;
     TSign SignAcross = TSign::Zero; // Side: of the straight border's other coefficient
     TSign SignNx = TSign::Zero, SignNy = TSign::Zero, SignDet = TSign::Zero;
-    // The point in the first filter's form, and the others once asked for.
+    // The point in the first filter's form; the others, once asked for, are
+    // kept beside the events (the pair's WidePoints and ExactPoints, at these
+    // places), so that an event, made and copied millions of times, stays
+    // small and trivially copied.
     TRootPointOf<TFastNumber> Fast{};
-    mutable std::optional<TRootPointOf<TInterval>> Wide;
-    mutable std::optional<TRootPointOf<TDyadic>> Exact;
+    mutable std::int32_t Wide = -1, Exact = -1;
     // On a circle: the offset from its centre (FromCentre), and which half
     // of the circle it lies in (0 from angle 0 up to half a turn), once known.
     TRootVectorOf<TFastNumber> Radial{};
@@ -111,6 +114,11 @@ struct TPairScratch
     std::vector<TSign> ThirdSignA;
     std::vector<TConstraint> Constraints;
     std::vector<TEvent> Events;
+    // The events' points in the interval and the exact forms, where a
+    // predicate needed them: a deque, whose elements stay where they are as
+    // it grows, since a predicate holds two points at a time.
+    std::deque<TRootPointOf<TInterval>> WidePoints;
+    std::deque<TRootPointOf<TDyadic>> ExactPoints;
     std::vector<std::size_t> Order;
     std::vector<bool> Same;
     std::vector<TSign> Signs;
@@ -130,6 +138,8 @@ struct TPairScratch
         ThirdSignA.clear();
         Constraints.clear();
         Events.clear();
+        WidePoints.clear();
+        ExactPoints.clear();
     }
 };
 
@@ -179,7 +189,19 @@ private:
     // the square as an interval, which rules most pairs out at once.
     bool MayMeetSquare() const
     {
-        const TConicOf<TInterval> q = ConicBounds(Conic<TFastNumber>());
+        const TConicOf<TFastNumber> fast = Conic<TFastNumber>();
+        if (fast.A.Value() == 0 && fast.A.Error() == 0) {
+            // A straight border, Bx x + By y + C, over the square about the
+            // origin, |x| <= hx and |y| <= hy: from C - (|Bx| hx + |By| hy)
+            // up to C + (|Bx| hx + |By| hy), in the first filter's numbers.
+            // A value v within e of x gives |v| within e of |x|, so the
+            // magnitudes keep their bounds.
+            const auto magnitude = [](const TFastNumber &v) { return v.Value() < 0 ? -v : v; };
+            const TFastNumber reach =
+                magnitude(fast.Bx) * TFastNumber(FSides[1].Value) + magnitude(fast.By) * TFastNumber(FSides[3].Value);
+            return (fast.C - reach).Sign() != TSign::Positive && (fast.C + reach).Sign() != TSign::Negative;
+        }
+        const TConicOf<TInterval> q = ConicBounds(fast);
         const TSide &x0 = FSides[0], &x1 = FSides[1], &y0 = FSides[2], &y1 = FSides[3];
         const TInterval x = TInterval::Between(x0.Value, x1.Value), y = TInterval::Between(y0.Value, y1.Value);
         const TInterval v = q.A * (x.Square() + y.Square()) + q.Bx * x + q.By * y + q.C;
@@ -192,13 +214,17 @@ private:
         if constexpr (IsFast<T>) {
             return e.Fast;
         } else if constexpr (IsInterval<T>) {
-            if (!e.Wide)
-                e.Wide = Make<TInterval>(e);
-            return *e.Wide;
+            if (e.Wide < 0) {
+                FScratch.WidePoints.push_back(Make<TInterval>(e));
+                e.Wide = static_cast<std::int32_t>(FScratch.WidePoints.size() - 1);
+            }
+            return FScratch.WidePoints[static_cast<std::size_t>(e.Wide)];
         } else {
-            if (!e.Exact)
-                e.Exact = Make<TDyadic>(e);
-            return *e.Exact;
+            if (e.Exact < 0) {
+                FScratch.ExactPoints.push_back(Make<TDyadic>(e));
+                e.Exact = static_cast<std::int32_t>(FScratch.ExactPoints.size() - 1);
+            }
+            return FScratch.ExactPoints[static_cast<std::size_t>(e.Exact)];
         }
     }
 
@@ -325,18 +351,22 @@ private:
     // The first filter's form of an event's point.
     void Prepare(TEvent &e) const { e.Fast = Make<TFastNumber>(e); }
 
-    int AddPrepared(TEvent e)
+    // The event's one copy is the one among the events, made in place.
+    int AddPrepared(const TEvent &e)
     {
+        TEvent &added = FEvents.emplace_back(e);
         if (Circle())
-            e.Radial = FromCentre(Conic<TFastNumber>(), FSignA, e.Fast);
-        FEvents.push_back(e);
+            added.Radial = FromCentre(Conic<TFastNumber>(), FSignA, added.Fast);
         return static_cast<int>(FEvents.size() - 1);
     }
 
-    int AddEvent(TEvent e)
+    int AddEvent(const TEvent &e)
     {
-        Prepare(e);
-        return AddPrepared(e);
+        TEvent &added = FEvents.emplace_back(e);
+        Prepare(added);
+        if (Circle())
+            added.Radial = FromCentre(Conic<TFastNumber>(), FSignA, added.Fast);
+        return static_cast<int>(FEvents.size() - 1);
     }
 
     // Two crossings of one line, from the prepared lesser (Which -1): the
@@ -347,6 +377,7 @@ private:
         const int first = AddPrepared(lesser);
         TEvent greater = FEvents.back();
         greater.Which = 1;
+        greater.Wide = greater.Exact = -1;
         greater.Fast = RootMirrored(greater.Fast);
         if (Circle())
             greater.Radial = RootMirrored(greater.Radial);
