@@ -189,23 +189,36 @@ private:
     // the square as an interval, which rules most pairs out at once.
     bool MayMeetSquare() const
     {
-        const TConicOf<TFastNumber> fast = Conic<TFastNumber>();
-        if (fast.A.Value() == 0 && fast.A.Error() == 0) {
-            // A straight border, Bx x + By y + C, over the square about the
-            // origin, |x| <= hx and |y| <= hy: from C - (|Bx| hx + |By| hy)
-            // up to C + (|Bx| hx + |By| hy), in the first filter's numbers.
-            // A value v within e of x gives |v| within e of |x|, so the
-            // magnitudes keep their bounds.
+        const TMaybeSign s = SignOverSquare(Conic<TFastNumber>());
+        return !s || *s == TSign::Zero;
+    }
+
+    // The sign of A |p|^2 + Bx x + By y + C where it is one all over the
+    // closed square (zero only where all four are exact zeros).
+    TMaybeSign SignOverSquare(const TConicOf<TFastNumber> &q) const
+    {
+        const auto exactZero = [](const TFastNumber &v) { return v.Value() == 0 && v.Error() == 0; };
+        if (exactZero(q.A)) {
+            if (exactZero(q.Bx) && exactZero(q.By) && exactZero(q.C))
+                return TSign::Zero;
+            // Straight: over the square about the origin, |x| <= hx and
+            // |y| <= hy, from C - (|Bx| hx + |By| hy) up to C + (|Bx| hx +
+            // |By| hy), in the first filter's numbers. A value v within e
+            // of x gives |v| within e of |x|, so the magnitudes keep their
+            // bounds.
             const auto magnitude = [](const TFastNumber &v) { return v.Value() < 0 ? -v : v; };
             const TFastNumber reach =
-                magnitude(fast.Bx) * TFastNumber(FSides[1].Value) + magnitude(fast.By) * TFastNumber(FSides[3].Value);
-            return (fast.C - reach).Sign() != TSign::Positive && (fast.C + reach).Sign() != TSign::Negative;
+                magnitude(q.Bx) * TFastNumber(FSides[1].Value) + magnitude(q.By) * TFastNumber(FSides[3].Value);
+            if ((q.C - reach).Sign() == TSign::Positive)
+                return TSign::Positive;
+            if ((q.C + reach).Sign() == TSign::Negative)
+                return TSign::Negative;
+            return std::nullopt;
         }
-        const TConicOf<TInterval> q = ConicBounds(fast);
+        const TConicOf<TInterval> r = ConicBounds(q);
         const TSide &x0 = FSides[0], &x1 = FSides[1], &y0 = FSides[2], &y1 = FSides[3];
         const TInterval x = TInterval::Between(x0.Value, x1.Value), y = TInterval::Between(y0.Value, y1.Value);
-        const TInterval v = q.A * (x.Square() + y.Square()) + q.Bx * x + q.By * y + q.C;
-        return !v.Sign().has_value() || *v.Sign() == TSign::Zero;
+        return (r.A * (x.Square() + y.Square()) + r.Bx * x + r.By * y + r.C).Sign();
     }
 
     template <typename T>
@@ -402,8 +415,6 @@ private:
     // where four seeds tie, are left out here instead of traced to nothing.
     bool FindThirds()
     {
-        const TSide &x0 = FSides[0], &x1 = FSides[1], &y0 = FSides[2], &y1 = FSides[3];
-        const TInterval x = TInterval::Between(x0.Value, x1.Value), y = TInterval::Between(y0.Value, y1.Value);
         const TConicOf<TFastNumber> ab = Conic<TFastNumber>();
         for (std::size_t k = 0; k < FCandidates.size(); ++k) {
             if (k == FI || k == FJ)
@@ -416,15 +427,12 @@ private:
             TThirdVerdict verdict = TThirdVerdict::NotYet;
             if (Circle()) {
                 line = MeetingLine(ab, ac);
-                verdict = Verdict(line.Nx.Bounds() * x + line.Ny.Bounds() * y + line.K.Bounds(),
+                verdict = Verdict(SignOverSquare({TFastNumber(0), line.Nx, line.Ny, line.K}),
                                   [&] { return WeaklyLower(line.Nx, line.Ny, line.K); });
             } else {
                 TThirdVerdict &known = FScratch.StraightThirds[FI * FCandidates.size() + k];
-                if (known == TThirdVerdict::NotYet) {
-                    const TConicOf<TInterval> r = ConicBounds(ac);
-                    known = Verdict(r.A * (x.Square() + y.Square()) + r.Bx * x + r.By * y + r.C,
-                                    [&] { return WeaklyLower(ac.A, ac.Bx, ac.By, ac.C); });
-                }
+                if (known == TThirdVerdict::NotYet)
+                    known = Verdict(SignOverSquare(ac), [&] { return WeaklyLower(ac.A, ac.Bx, ac.By, ac.C); });
                 verdict = known;
             }
             if (verdict == TThirdVerdict::Beats)
@@ -442,9 +450,8 @@ private:
     // lower all over it, or nowhere higher (weaklyLower tells), it beats the
     // pair; of the other sign all over it, it misses; else it cuts.
     template <typename WeaklyLowerTest>
-    TThirdVerdict Verdict(const TInterval &over, const WeaklyLowerTest &weaklyLower) const
+    TThirdVerdict Verdict(TMaybeSign s, const WeaklyLowerTest &weaklyLower) const
     {
-        const TMaybeSign s = over.Sign();
         if (s && *s != TSign::Zero)
             return *s == LowerSign() ? TThirdVerdict::Beats : TThirdVerdict::Misses;
         return weaklyLower() ? TThirdVerdict::Beats : TThirdVerdict::Cuts;
