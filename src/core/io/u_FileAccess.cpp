@@ -57,7 +57,28 @@ bool IsRegularFile(const QByteArray &fileName)
     return !fileName.isEmpty() && ::stat(fileName.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+namespace {
+
+// A large file's bytes are handed to the disk as they are written, a stretch
+// at a time, so that the sync that ends the writing waits only for the last
+// stretches rather than for the whole file. Only a request to start: where
+// the descriptor is no file (a pipe) or the file system cannot, it is refused
+// and nothing changes.
+constexpr std::uint64_t FlushStretch = std::uint64_t{8} << 20;
+
+} // namespace
+
 void TDescriptorSink::Write(std::span<const TByteBlock> blocks)
+{
+    WriteBlocks(blocks);
+    if (FWritten - FFlushed >= FlushStretch) {
+        ::sync_file_range(FDescriptor, static_cast<off64_t>(FFlushed), static_cast<off64_t>(FWritten - FFlushed),
+                          SYNC_FILE_RANGE_WRITE);
+        FFlushed = FWritten;
+    }
+}
+
+void TDescriptorSink::WriteBlocks(std::span<const TByteBlock> blocks)
 {
     std::size_t next = 0;   // the first block not yet written whole
     std::size_t offset = 0; // how much of it was
@@ -82,6 +103,7 @@ void TDescriptorSink::Write(std::span<const TByteBlock> blocks)
             throw EFileError(TFileStep::Write, FLabel, errno);
         if (n == 0)
             throw EFileError(TFileStep::Write, FLabel, 0);
+        FWritten += static_cast<std::uint64_t>(n);
         // What the system took may end inside a block.
         for (auto taken = static_cast<std::size_t>(n); taken > 0;) {
             const std::size_t step = std::min(taken, blocks[next].Size - offset);

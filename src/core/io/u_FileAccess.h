@@ -4,6 +4,7 @@
 #include "io/u_FileError.h"
 
 #include <QByteArray>
+#include <cstdint>
 
 // Files are named by bytes, exactly as the user gave them: a relative name is
 // handed to the system as it is, so it is looked up in the process's working
@@ -32,6 +33,12 @@ public:
     void Write(std::span<const TByteBlock> blocks) override;
 
 private:
+    void WriteBlocks(std::span<const TByteBlock> blocks);
+
     int FDescriptor;
     TFileLabel FLabel;
+    // How many bytes were written, and how many of them the system was asked
+    // to start writing out, from where the sink began (the file's start, for
+    // the files it writes).
+    std::uint64_t FWritten = 0, FFlushed = 0;
 };
