@@ -234,7 +234,7 @@ private:
 } // namespace
 
 void ChainBorders(TBorderGraph &&graph, const std::vector<TPlaneSite> &sites, const std::vector<std::uint32_t> &seedOf,
-                  std::int32_t width, std::int32_t height, TVectorDiagram &diagram)
+                  std::int32_t width, std::int32_t height, std::size_t moreEdges, TVectorDiagram &diagram)
 {
     diagram.Vertices = std::move(graph.Points);
     // Marked numbers must not be taken for the graph's own.
@@ -260,7 +260,7 @@ void ChainBorders(TBorderGraph &&graph, const std::vector<TPlaneSite> &sites, co
     }
     if (vertices >= NewMark)
         throw EQuilteryError(QStringLiteral("The vector cells have too many vertices to be numbered"));
-    diagram.Edges.reserve(diagram.Edges.size() + edges);
+    diagram.Edges.reserve(diagram.Edges.size() + edges + moreEdges);
     diagram.Vertices.reserve(vertices);
     for (TChained &block : chained) {
         const auto base = static_cast<std::uint32_t>(diagram.Vertices.size());

@@ -20,5 +20,7 @@
 // numbers, then the new ones) and its edges, each between the pair's seeds by list
 // index (`seedOf` maps the sites to them). Every edge ends on a vertex where
 // another edge or the frame goes on, unless the pieces failed to meet.
+// Room is kept for `moreEdges` edges after them (the frame's, at most one a
+// stretch of it), so that adding those does not move millions of edges.
 void ChainBorders(TBorderGraph &&graph, const std::vector<TPlaneSite> &sites, const std::vector<std::uint32_t> &seedOf,
-                  std::int32_t width, std::int32_t height, TVectorDiagram &diagram);
+                  std::int32_t width, std::int32_t height, std::size_t moreEdges, TVectorDiagram &diagram);

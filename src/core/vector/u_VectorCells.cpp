@@ -77,7 +77,8 @@ TVectorDiagram TraceCells(const TSeedList &seeds, const TWinnerSource &winners, 
         const std::vector<TFramePiece> frame = std::move(graph.Frame);
         std::uint32_t corners[4];
         std::copy(std::begin(graph.Corners), std::end(graph.Corners), corners);
-        ChainBorders(std::move(graph), owning.Sites, owning.SeedOf, diagram.Width, diagram.Height, diagram);
+        ChainBorders(std::move(graph), owning.Sites, owning.SeedOf, diagram.Width, diagram.Height, frame.size(),
+                     diagram);
         AddTracedFrameEdges(diagram, frame, corners, owning.SeedOf);
     }
     BuildCellLoops(diagram, owning.SeedOf, winners, points);
