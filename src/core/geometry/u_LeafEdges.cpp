@@ -110,6 +110,7 @@ enum class TThirdVerdict : std::uint8_t { NotYet, Cuts, Beats, Misses };
 struct TPairScratch
 {
     std::vector<std::size_t> ThirdSite;
+    std::vector<TConicOf<TFastNumber>> ThirdConics;
     std::vector<TLineOf<TFastNumber>> Lines;
     std::vector<TSign> ThirdSignA;
     std::vector<TConstraint> Constraints;
@@ -120,6 +121,7 @@ struct TPairScratch
     std::deque<TRootPointOf<TInterval>> WidePoints;
     std::deque<TRootPointOf<TDyadic>> ExactPoints;
     std::vector<std::size_t> Order;
+    std::vector<std::pair<TExtended, std::size_t>> Rough;
     std::vector<bool> Same;
     std::vector<TSign> Signs;
     std::vector<std::size_t> GroupStart;
@@ -134,6 +136,7 @@ struct TPairScratch
     void Clear()
     {
         ThirdSite.clear();
+        ThirdConics.clear();
         Lines.clear();
         ThirdSignA.clear();
         Constraints.clear();
@@ -162,6 +165,7 @@ public:
     void Run(TLeafEdges &out, TExtended mx, TExtended my)
     {
         FSignA = ConicSignA(FLocal[FI], FLocal[FJ]);
+        FFast = FConics.Get<TFastNumber>(FI, FJ);
         if (!MayMeetSquare() || !FindThirds() || !AddSides())
             return;
         AddThirds();
@@ -170,17 +174,26 @@ public:
     }
 
 private:
+    // The pair's conic; in the first filter's form the pair's own copy,
+    // which every event and predicate of the pair reads.
     template <typename T>
-    TConicOf<T> Conic() const
+    decltype(auto) Conic() const
     {
-        return FConics.Get<T>(FI, FJ);
+        if constexpr (IsFast<T>)
+            return (FFast);
+        else
+            return FConics.Get<T>(FI, FJ);
     }
 
-    // The conic of the pair's first seed and the third seed j.
+    // The conic of the pair's first seed and the third seed j; in the first
+    // filter's form as the thirds were found.
     template <typename T>
-    TConicOf<T> ThirdConic(std::size_t j) const
+    decltype(auto) ThirdConic(std::size_t j) const
     {
-        return FConics.Get<T>(FI, FThirdSite[j]);
+        if constexpr (IsFast<T>)
+            return (FScratch.ThirdConics[j]);
+        else
+            return FConics.Get<T>(FI, FThirdSite[j]);
     }
 
     bool Circle() const { return FSignA != TSign::Zero; }
@@ -288,7 +301,7 @@ private:
     }
 
     template <typename T>
-    TConicOf<T> Third(const TEvent &e) const
+    decltype(auto) Third(const TEvent &e) const
     {
         return ThirdConic<T>(ThirdOf(e));
     }
@@ -440,6 +453,7 @@ private:
             if (verdict == TThirdVerdict::Misses)
                 continue;
             FThirdSite.push_back(k);
+            FScratch.ThirdConics.push_back(ac);
             FThirdSignA.push_back(ConicSignA(FLocal[FI], FLocal[k]));
             FLines.push_back(line);
         }
@@ -647,18 +661,21 @@ private:
                             / RoughValue(p.Den);
             }
         }
+        // A stable insertion sort of the rough places, side by side rather
+        // than among the events: a pair has a handful of points, which
+        // std::stable_sort sorted through a buffer it allocated each time.
+        std::vector<std::pair<TExtended, std::size_t>> &rough = FScratch.Rough;
+        rough.resize(FEvents.size());
+        for (std::size_t k = 0; k < rough.size(); ++k) {
+            const std::pair<TExtended, std::size_t> e{FEvents[k].Presort, k};
+            std::size_t m = k;
+            for (; m > 0 && e.first < rough[m - 1].first; --m)
+                rough[m] = rough[m - 1];
+            rough[m] = e;
+        }
         FOrder.resize(FEvents.size());
         for (std::size_t k = 0; k < FOrder.size(); ++k)
-            FOrder[k] = k;
-        // A stable insertion sort: a pair has a handful of points, which
-        // std::stable_sort sorted through a buffer it allocated each time.
-        for (std::size_t k = 1; k < FOrder.size(); ++k) {
-            const std::size_t e = FOrder[k];
-            std::size_t m = k;
-            for (; m > 0 && FEvents[e].Presort < FEvents[FOrder[m - 1]].Presort; --m)
-                FOrder[m] = FOrder[m - 1];
-            FOrder[m] = e;
-        }
+            FOrder[k] = rough[k].second;
         // The rough order holds where every two neighbours are in order;
         // where one pair is not, the exact order is made from the start.
         FSame.assign(FOrder.size(), false);
@@ -705,6 +722,7 @@ private:
     bool FPositive;
     const TLeafConics &FConics;
     TSign FSignA = TSign::Zero;
+    TConicOf<TFastNumber> FFast{};
     std::vector<std::size_t> &FThirdSite;
     // The meeting lines of the thirds with the pair, on a circle.
     std::vector<TLineOf<TFastNumber>> &FLines;
