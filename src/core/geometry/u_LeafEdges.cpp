@@ -198,8 +198,8 @@ private:
 
     bool Circle() const { return FSignA != TSign::Zero; }
 
-    // Whether the conic may be zero somewhere in the square: its value over
-    // the square as an interval, which rules most pairs out at once.
+    // Whether the conic may be zero somewhere in the closed square, from its
+    // bounds there (for random seeds few pairs of a square are ruled out).
     bool MayMeetSquare() const
     {
         const TMaybeSign s = SignOverSquare(Conic<TFastNumber>());
@@ -228,6 +228,7 @@ private:
                 return TSign::Negative;
             return std::nullopt;
         }
+        // A circle: over the square as an extended interval.
         const TConicOf<TInterval> r = ConicBounds(q);
         const TSide &x0 = FSides[0], &x1 = FSides[1], &y0 = FSides[2], &y1 = FSides[3];
         const TInterval x = TInterval::Between(x0.Value, x1.Value), y = TInterval::Between(y0.Value, y1.Value);
