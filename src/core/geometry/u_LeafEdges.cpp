@@ -381,16 +381,20 @@ private:
     // The event's one copy is the one among the events, made in place.
     int AddPrepared(const TEvent &e)
     {
-        TEvent &added = FEvents.emplace_back(e);
-        if (Circle())
-            added.Radial = FromCentre(Conic<TFastNumber>(), FSignA, added.Fast);
-        return static_cast<int>(FEvents.size() - 1);
+        FEvents.emplace_back(e);
+        return Placed();
     }
 
     int AddEvent(const TEvent &e)
     {
-        TEvent &added = FEvents.emplace_back(e);
-        Prepare(added);
+        Prepare(FEvents.emplace_back(e));
+        return Placed();
+    }
+
+    // The last event, its point prepared, given its offset on a circle.
+    int Placed()
+    {
+        TEvent &added = FEvents.back();
         if (Circle())
             added.Radial = FromCentre(Conic<TFastNumber>(), FSignA, added.Fast);
         return static_cast<int>(FEvents.size() - 1);
